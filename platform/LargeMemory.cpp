@@ -1,0 +1,69 @@
+#include "platform/LargeMemory.h"
+
+#include <sys/mman.h>
+
+#include <new>
+
+namespace plat {
+
+#if defined(__SANITIZE_ADDRESS__)
+
+// The sanitizer watches every block on its own.
+void* mapMemory(std::size_t bytes) {
+  return ::operator new(bytes);
+}
+
+void unmapMemory(void* p, std::size_t) noexcept {
+  ::operator delete(p);
+}
+
+void* allocateLarge(std::size_t bytes) {
+  return ::operator new(bytes);
+}
+
+void freeLarge(void* p, std::size_t) noexcept {
+  ::operator delete(p);
+}
+
+#else
+
+namespace {
+
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t mappedSize(std::size_t bytes) {
+  return (bytes + kPage - 1) / kPage * kPage;
+}
+
+}  // namespace
+
+void* mapMemory(std::size_t bytes) {
+  const std::size_t size = mappedSize(bytes == 0 ? 1 : bytes);
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  // Only a hint: where the system has no huge pages to lend, the pages are
+  // the usual ones.
+  if (size >= kHugePage) static_cast<void>(::madvise(p, size, MADV_HUGEPAGE));
+  return p;
+}
+
+void unmapMemory(void* p, std::size_t bytes) noexcept {
+  if (p) ::munmap(p, mappedSize(bytes == 0 ? 1 : bytes));
+}
+
+void* allocateLarge(std::size_t bytes) {
+  return bytes < kLargeMemory ? ::operator new(bytes) : mapMemory(bytes);
+}
+
+void freeLarge(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+  if (bytes < kLargeMemory)
+    ::operator delete(p);
+  else
+    unmapMemory(p, bytes);
+}
+
+#endif
+
+}  // namespace plat
