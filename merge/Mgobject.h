@@ -66,32 +66,45 @@ class OLVJOIN_API mgObject {
   // plat::Exception when the count is at its most.
   static void addLine(std::uint32_t& count);
 
-  // The fields are laid out by use, in the four 64-byte lines of an object
+  // The identifier written into field 3 of the result: the object
+  // identifier behind keptPrefix (none, or one letter).
+  std::size_t keptIdSize() const { return (keptPrefix ? 1 : 0) + objectId.size(); }
+  void appendKeptId(AnsiString& text) const {
+    if (keptPrefix) text += keptPrefix;
+    text += objectId;
+  }
+  AnsiString keptId() const {
+    AnsiString text;
+    appendKeptId(text);
+    return text;
+  }
+
+  // The fields are laid out by use, in the three 64-byte lines of an object
   // that the slabs place on a 64-byte boundary: a record identifier lookup
   // of the second pass (the most frequent) and an identifier lookup read the
-  // first line only.
+  // first line only; the pairing reads the first two and the runs' counts.
   mgText objectId;                               // header field 3
-  mgText objectType;                             // header field 2
+  mgShortText objectType;                        // header field 2
+  mgShortText version;                           // header field 5
   mgText newRecordId;                            // new record identifier, decimal
   mgText recordId;                               // header field 4
-  mgText version;                                // header field 5
-  mgText mergedType;                             // "G5" + the object type behind its first "_"
+  mgShortText mergedType;                        // "G5" + the object type behind its first "_"
   mgText mergeKey;                               // value of the type's key attribute
-  mgText keptId;                                 // identifier written into field 3 of the result
-  mgText recordName;                             // header field 1
-  mgText recordKind;                             // header field 0 ("RO" and the like)
   std::uint64_t textStart = 0;                   // position of part 0 in the spool file
   std::uint32_t textLength[kParts] = {0, 0, 0};  // byte length of each part
   std::int32_t fileIndex = 0;                    // input the object came from (0 or 1)
-  std::uint64_t filePosition = 0;                // header line's byte position in its input
-  std::uint64_t lineNumber = 0;                  // header line's number in its input
+  std::uint8_t part = 0;                         // 0 geometric part, 1 descriptive part, 2 other
+  bool merged = false;                           // paired with an object of the other input
+  char keptPrefix = 0;  // letter before objectId in the identifier kept, or none (0)
   ReferenceLines references[kParts];
-  std::uint8_t part = 0;  // 0 geometric part, 1 descriptive part, 2 other
-  bool merged = false;    // paired with an object of the other input
-  mgText comment;         // header line's comment, when comments are kept
+  std::uint64_t filePosition = 0;  // header line's byte position in its input
+  std::uint64_t lineNumber = 0;    // header line's number in its input
+  mgShortText recordKind;          // header field 0 ("RO" and the like)
+  mgShortText recordName;          // header field 1
+  mgShortText comment;             // header line's comment, when comments are kept
 };
 
-static_assert(sizeof(mgObject) <= 256, "an object fills four 64-byte lines at most");
+static_assert(sizeof(mgObject) <= 192, "an object fills three 64-byte lines at most");
 
 // Objects made one after the other by one thread, their memory taken from
 // the slabs a run at a time (one lock a run, not one an object); what is

@@ -1,5 +1,6 @@
 #include "merge/Mgtext.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <ostream>
@@ -7,7 +8,8 @@
 
 namespace swde {
 
-void mgText::assign(std::string_view text) {
+template <std::size_t N>
+void mgTextOf<N>::assign(std::string_view text) {
   if (text.size() <= kInPlace) {
     // The text may lie in this very field: moved, not copied.
     char in[kInPlace];
@@ -15,26 +17,39 @@ void mgText::assign(std::string_view text) {
     if (onHeap()) release();
     if (!text.empty()) std::memcpy(bytes_, in, text.size());
     std::memset(bytes_ + text.size(), 0, kInPlace - text.size());
-    bytes_[15] = static_cast<char>(text.size());
+    bytes_[N - 1] = static_cast<char>(text.size());
     return;
   }
   if (text.size() > kMostOnHeap) throw std::length_error("mgText");
-  char* copy = static_cast<char*>(std::malloc(text.size()));
-  if (!copy) throw std::bad_alloc();
-  std::memcpy(copy, text.data(), text.size());
-  if (onHeap()) release();
   const std::uint64_t size = text.size();
+  const std::size_t head = N == 16 ? 0 : kCount;
+  char* copy = static_cast<char*>(std::malloc(head + text.size()));
+  if (!copy) throw std::bad_alloc();
+  if constexpr (N == 8) {
+    // The pointer's last byte tells the heap from the place.
+    if ((reinterpret_cast<std::uintptr_t>(copy) >> 56) != 0) {
+      std::free(copy);
+      throw std::bad_alloc();
+    }
+    std::memcpy(copy, &size, sizeof size);
+  }
+  std::memcpy(copy + head, text.data(), text.size());
+  if (onHeap()) release();
   std::memcpy(bytes_, &copy, sizeof copy);
-  std::memcpy(bytes_ + 8, &size, 7);
-  bytes_[15] = static_cast<char>(kOnHeap);
+  if constexpr (N == 16) {
+    std::memcpy(bytes_ + 8, &size, 7);
+    bytes_[15] = static_cast<char>(kOnHeap);
+  }
 }
 
-void mgText::release() noexcept {
-  std::free(const_cast<char*>(heapData()));
+template <std::size_t N>
+void mgTextOf<N>::release() noexcept {
+  std::free(const_cast<char*>(block()));
   setEmpty();
 }
 
-AnsiString mgText::join(std::string_view a, std::string_view b) {
+template <std::size_t N>
+AnsiString mgTextOf<N>::join(std::string_view a, std::string_view b) {
   AnsiString s;
   s.reserve(a.size() + b.size());
   s.append(a);
@@ -42,8 +57,12 @@ AnsiString mgText::join(std::string_view a, std::string_view b) {
   return s;
 }
 
-std::ostream& operator<<(std::ostream& out, const mgText& text) {
-  return out << text.view();
+template <std::size_t N>
+std::ostream& mgTextOf<N>::write(std::ostream& out, std::string_view text) {
+  return out << text;
 }
+
+template class mgTextOf<8>;
+template class mgTextOf<16>;
 
 }  // namespace swde

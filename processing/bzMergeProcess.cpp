@@ -1768,7 +1768,7 @@ void appendHeader(AnsiString& text, std::string_view kind, const mgObject& o,
   text += ',';
   text.append(type);
   text += ',';
-  text += o.keptId;
+  o.appendKeptId(text);
   text += ',';
   text += o.newRecordId;
   text += ',';
@@ -1779,7 +1779,8 @@ void appendHeader(AnsiString& text, std::string_view kind, const mgObject& o,
 }  // namespace
 
 void bzMergeProcess::writePair(mgObject& d, mgObject& g, RecordBatch& batch) const {
-  g.keptId = d.keptId;
+  // The pair is written under d's header; what the second pass finds
+  // through g is d's new record identifier.
   g.newRecordId = d.newRecordId;
   const std::size_t start = batch.text.size();
   appendHeader(batch.text, "RO", d, d.mergedType);

@@ -219,26 +219,27 @@ bzMergeRules::Verdict bzMergeRules::makeNewRecordIds(mgObject& object, std::uint
   object.newRecordId = plat::UIntToStr(nextRecordId_++);
 
   Verdict v;
-  const char* prefix = nullptr;
+  // The letter before the kept identifier: 0 for none, -1 while none is kept.
+  int prefix = -1;
   if (currentKind == kindDescriptive) {
     if (pD) {
-      prefix = "";
+      prefix = 0;
     } else if (pG) {
       v.code = meGeometricInDescriptive;
     } else if (pM) {
       v.code = meMergedTypeInPart;
     } else {
-      prefix = "O";
+      prefix = 'O';
     }
   } else if (currentKind == kindGeometric) {
     if (pG) {
-      prefix = "";
+      prefix = 0;
     } else if (pD) {
       v.code = meDescriptiveInGeometric;
     } else if (pM) {
       v.code = meMergedTypeInPart;
     } else {
-      prefix = "G";
+      prefix = 'G';
     }
   } else {
     v.code = meFileKindUndecided;
@@ -254,12 +255,13 @@ bzMergeRules::Verdict bzMergeRules::makeNewRecordIds(mgObject& object, std::uint
     const TVarRec typeArg[] = {TVarRec(type), TVarRec("")};
     v.message = mapMessage(static_cast<mgErrorCode>(v.code), typeArg, 0);
   }
-  if (prefix == nullptr) return v;
+  if (prefix < 0) return v;
 
-  object.keptId = prefix + object.objectId;
-  if (object.keptId.size() > kMaxIdLength) {
+  object.keptPrefix = static_cast<char>(prefix);
+  if (object.keptIdSize() > kMaxIdLength) {
     v.code = ecIdTooLong;
-    const TVarRec args[] = {TVarRec(object.keptId)};
+    const AnsiString kept = object.keptId();
+    const TVarRec args[] = {TVarRec(kept)};
     v.message = plat::Format(sxErrorText(ecIdTooLong), args, 0);
   }
   return v;

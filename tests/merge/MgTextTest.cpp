@@ -1,5 +1,5 @@
-// The merge object's text fields: in place up to 15 bytes, on the heap past
-// that, and the same to every reader either way.
+// The merge object's text fields, of both sizes: in place up to 15 or 7
+// bytes, on the heap past that, and the same to every reader either way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,13 +17,22 @@ const std::vector<std::string> kTexts = {
     "",
     "O",
     std::string("a\0b", 3),  // a zero byte is a byte like any other
+    std::string(7, '\0'),    // the most a short text keeps in place, all zeros
+    std::string(8, 'w'),     // the least a short text keeps on the heap
     std::string(15, 'x'),    // the most kept in place
     std::string(16, 'y'),    // the least kept on the heap
+    std::string(16, '\0'),   // on the heap, all zeros
     "G5DZE146501_1.0001.123/4",
     std::string(300, '\x9c'),
 };
 
-TEST(MgText, KeepsEveryTextWhateverItsLength) {
+template <class T>
+class MgText : public ::testing::Test {};
+using TextSizes = ::testing::Types<mgText, mgShortText>;
+TYPED_TEST_SUITE(MgText, TextSizes);
+
+TYPED_TEST(MgText, KeepsEveryTextWhateverItsLength) {
+  using mgText = TypeParam;
   for (const std::string& s : kTexts) {
     SCOPED_TRACE(s.size());
     mgText t(s);
@@ -55,11 +64,14 @@ TEST(MgText, KeepsEveryTextWhateverItsLength) {
 
 // A text given a part of itself (a key cut behind its first dot) takes the
 // part, not what its own change left there.
-TEST(MgText, TakesAPartOfItself) {
+TYPED_TEST(MgText, TakesAPartOfItself) {
+  using mgText = TypeParam;
   const std::pair<std::string, std::size_t> cases[] = {
-      {"146501_1.0001", 9},               // in place to in place
+      {"146501_1.0001", 9},               // in place to in place (long texts)
+      {"G5O_DZE", 4},                     // in place to in place (short texts)
       {"146501_1.0001.123/45", 2},        // heap to heap
-      {"146501_1.0001.123/45", 9},        // heap to in place
+      {"146501_1.0001.123/45", 9},        // heap to in place (long texts)
+      {"146501_1.0001.123/45", 14},       // heap to in place
       {std::string(15, 'z') + "abc", 0},  // heap to itself
   };
   for (const auto& [text, from] : cases) {
@@ -75,7 +87,8 @@ TEST(MgText, TakesAPartOfItself) {
 
 // Compared and ordered as strings of their bytes, a byte over 0x7f after
 // every letter, whichever side the text lies on.
-TEST(MgText, ComparesAsItsBytes) {
+TYPED_TEST(MgText, ComparesAsItsBytes) {
+  using mgText = TypeParam;
   const mgText shortOne("abc"), longOne(std::string(20, 'a')), high("\x9c");
   EXPECT_TRUE(shortOne == "abc");
   EXPECT_TRUE("abc" == shortOne);

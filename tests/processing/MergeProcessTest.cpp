@@ -246,7 +246,7 @@ std::vector<ObjectRow> rows(const Snapshot& s, int input) {
                 o.objectId.str(),
                 o.mergedType.str(),
                 o.mergeKey.str(),
-                o.keptId.str(),
+                o.keptId(),
                 o.newRecordId.str(),
                 o.part,
                 {}};

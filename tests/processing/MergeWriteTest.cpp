@@ -110,8 +110,8 @@ struct WriteRun : testsupport::RunObjects {
     o->mergeKey = key;
     o->version = version;
     o->recordName = "R" + id;
-    o->objectId = key.empty() ? id : key;
-    o->keptId = "I" + id;
+    o->objectId = id;
+    o->keptPrefix = 'I';
     o->newRecordId = id;
     o->lineNumber = 10 * n;
     o->filePosition = 100 * n;
@@ -513,7 +513,9 @@ TEST(bzMergeWrite, PairTakesTheDescriptivePartsIdentifiersAndCountsBothObjects) 
   r.add(1, "G5G_BUD", "K");  // no partner: an error of input 2
   writeObjects(r);
   EXPECT_TRUE(d.merged);
-  EXPECT_EQ(g.keptId, "I2");
+  // Written under the descriptive object's header; found through g, it is
+  // the pair's new record identifier.
+  EXPECT_NE(r.result().find("RO,R2,G5DZE,I2,2,11;\r\n"), std::string::npos);
   EXPECT_EQ(g.newRecordId, "2");
   EXPECT_EQ(r.p->errors(), 1u);
   EXPECT_EQ(r.p->warnings(), 1u);
