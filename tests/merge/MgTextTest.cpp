@@ -32,10 +32,10 @@ using TextSizes = ::testing::Types<mgText, mgShortText>;
 TYPED_TEST_SUITE(MgText, TextSizes);
 
 TYPED_TEST(MgText, KeepsEveryTextWhateverItsLength) {
-  using mgText = TypeParam;
+  using Text = TypeParam;
   for (const std::string& s : kTexts) {
     SCOPED_TRACE(s.size());
-    mgText t(s);
+    Text t(s);
     EXPECT_EQ(t.view(), s);
     EXPECT_EQ(t.size(), s.size());
     EXPECT_EQ(t.empty(), s.empty());
@@ -43,16 +43,16 @@ TYPED_TEST(MgText, KeepsEveryTextWhateverItsLength) {
 
     // Every length over every other, both ways between place and heap.
     for (const std::string& other : kTexts) {
-      mgText u(s);
+      Text u(s);
       u = other;
       EXPECT_EQ(u.view(), other);
-      mgText copy(u);
+      Text copy(u);
       u = s;
       EXPECT_EQ(copy.view(), other);
       EXPECT_EQ(u.view(), s);
     }
 
-    mgText moved(std::move(t));
+    Text moved(std::move(t));
     EXPECT_EQ(moved.view(), s);
     EXPECT_TRUE(t.empty());  // NOLINT: a moved-from text is empty
     t = std::move(moved);
@@ -65,7 +65,7 @@ TYPED_TEST(MgText, KeepsEveryTextWhateverItsLength) {
 // A text given a part of itself (a key cut behind its first dot) takes the
 // part, not what its own change left there.
 TYPED_TEST(MgText, TakesAPartOfItself) {
-  using mgText = TypeParam;
+  using Text = TypeParam;
   const std::pair<std::string, std::size_t> cases[] = {
       {"146501_1.0001", 9},               // in place to in place (long texts)
       {"G5O_DZE", 4},                     // in place to in place (short texts)
@@ -76,10 +76,10 @@ TYPED_TEST(MgText, TakesAPartOfItself) {
   };
   for (const auto& [text, from] : cases) {
     SCOPED_TRACE(text);
-    mgText t(text);
+    Text t(text);
     t = t.view().substr(from);
     EXPECT_EQ(t.view(), text.substr(from));
-    mgText& same = t;
+    Text& same = t;
     t = same;
     EXPECT_EQ(t.view(), text.substr(from));
   }
@@ -88,13 +88,13 @@ TYPED_TEST(MgText, TakesAPartOfItself) {
 // Compared and ordered as strings of their bytes, a byte over 0x7f after
 // every letter, whichever side the text lies on.
 TYPED_TEST(MgText, ComparesAsItsBytes) {
-  using mgText = TypeParam;
-  const mgText shortOne("abc"), longOne(std::string(20, 'a')), high("\x9c");
+  using Text = TypeParam;
+  const Text shortOne("abc"), longOne(std::string(20, 'a')), high("\x9c");
   EXPECT_TRUE(shortOne == "abc");
   EXPECT_TRUE("abc" == shortOne);
   EXPECT_TRUE(shortOne == std::string("abc"));
   EXPECT_TRUE(shortOne != "abcd");
-  EXPECT_TRUE(longOne == mgText(std::string(20, 'a')));
+  EXPECT_TRUE(longOne == Text(std::string(20, 'a')));
   EXPECT_TRUE(longOne < shortOne);
   EXPECT_TRUE(shortOne < high);
   EXPECT_TRUE(std::string_view("z") < high);
