@@ -290,6 +290,9 @@ bool bzMdAnalyzer::loadSection(PlikSW* file, bool typesSection) {
     }
     if (owner->checkError(record.get())) return false;
     if (!(typesSection ? parseType(record.get()) : parseAttribSection(record.get()))) return false;
+    // A faulty line the section's reading passed over (a comment, a line
+    // of a type defined twice).
+    if (owner->checkLines(record.get())) return false;
     const std::uint64_t now = bzProcessThread::tickCount();
     if (now - t > interval) {
       t = now;

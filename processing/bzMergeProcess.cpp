@@ -778,11 +778,14 @@ plat::ComPtr<LiniaSW> bzMergeProcess::takeLine(RekordSW* record, std::uint32_t i
   return line;
 }
 
-void bzMergeProcess::skipRecords(PlikSW* reader) {
+bool bzMergeProcess::skipRecords(PlikSW* reader, bool check) {
   plat::ComPtr<RekordSW> record;
   for (;;) {
     checkReaderStatus(reader->dajKolejnyRekord(record.out()), kSource, __LINE__);
-    if (!record) return;
+    if (!record) return true;
+    // What the merge does not read still has to be sound: a faulty line
+    // left unread would vanish from the merged file without a word.
+    if (check && checkRecord(record.get())) return false;
   }
 }
 
@@ -828,11 +831,12 @@ bool bzMergeProcess::checkFilesType() {
 bool bzMergeProcess::processCheckFileType() {
   bool ok = true;
   try {
-    eachSection([&](std::int32_t section) {
-      if (section != scSO) return true;
-      ok = parseSectionSO(fileObject.get());
-      return false;
-    });
+    if (!eachSection([&](std::int32_t section) {
+          if (section != scSO) return true;
+          ok = parseSectionSO(fileObject.get());
+          return false;
+        }))
+      ok = false;
     if (ok && !isTerminated() && checkError(fileObject.get())) ok = false;
   } catch (const plat::Exception& e) {
     reportProgramError(e);
@@ -905,7 +909,7 @@ bool bzMergeProcess::readSections() {
   bool ok = true;
   try {
     mgFile* out = spoolFiles[currentFile].get();
-    eachSection([&](std::int32_t section) {
+    const bool skippedSound = eachSection([&](std::int32_t section) {
       switch (section) {
         case scSN:
           ok = parseSectionSN(fileObject.get());
@@ -938,6 +942,7 @@ bool bzMergeProcess::readSections() {
       if (ok && !isTerminated() && checkError(fileObject.get())) ok = false;
       return ok;
     });
+    if (!skippedSound) ok = false;
     if (ok && !isTerminated() && checkError(fileObject.get())) ok = false;
   } catch (const plat::Exception& e) {
     reportProgramError(e);
@@ -1106,17 +1111,20 @@ bool bzMergeProcess::passEnded(bool ok) {
 }
 
 template <class Body>
-void bzMergeProcess::eachSection(Body body) {
+bool bzMergeProcess::eachSection(Body body, bool checkSkipped) {
   std::uint64_t last = tickCount();
   for (;;) {
     std::int32_t section = 0;
     const HRESULT hr = fileObject->ustawNaKolejnaSekcje(&section);
     checkReaderStatus(hr, kSource, __LINE__);
-    if (hr != plat::S_OK || section == 0) return;
-    if (!body(section)) return;
+    if (hr != plat::S_OK || section == 0) return true;
+    // A faulty line on the way to the section, or its start line, comes
+    // before anything of the section.
+    if (checkSkipped && checkError(fileObject.get())) return false;
+    if (!body(section)) return true;
     tick(last);
-    if (isTerminated()) return;
-    skipRecords(fileObject.get());
+    if (isTerminated()) return true;
+    if (!skipRecords(fileObject.get(), checkSkipped)) return false;
   }
 }
 
@@ -1131,6 +1139,9 @@ bool bzMergeProcess::walkRecords(PlikSW* reader, Body body) {
     // record.
     if (checkError(record.get())) return false;
     if (!body(record.get())) return false;
+    // A faulty line the body had no use for (a comment, a line past what it
+    // reads) ends the walk all the same.
+    if (!isTerminated() && checkLines(record.get())) return false;
     checkReaderStatus(reader->dajKolejnyRekord(record.out()), kSource, __LINE__);
     tick(last);
   }
@@ -3084,22 +3095,26 @@ bool bzMergeProcess::openFilePartResult() {
 bool bzMergeProcess::processFilePartResult() {
   bool ok = true;
   try {
-    eachSection([&](std::int32_t section) {
-      switch (section) {
-        case scSN:
-        case scSP:
-        case scST:
-          ok = parseNonObjectSectionPR(fileObject.get(), section);
-          break;
-        case scSO:
-          ok = parseObjectSectionPR(fileObject.get());
-          break;
-        default:
-          return true;
-      }
-      if (ok && !isTerminated() && partResultError(fileObject.get(), nullptr)) ok = false;
-      return ok;
-    });
+    eachSection(
+        [&](std::int32_t section) {
+          switch (section) {
+            case scSN:
+            case scSP:
+            case scST:
+              ok = parseNonObjectSectionPR(fileObject.get(), section);
+              break;
+            case scSO:
+              ok = parseObjectSectionPR(fileObject.get());
+              break;
+            default:
+              return true;
+          }
+          if (ok && !isTerminated() && partResultError(fileObject.get(), nullptr)) ok = false;
+          return ok;
+        },
+        // The part result holds only what the merge wrote; its faults go
+        // to the objects they came from, not to a record skipped here.
+        false);
     if (ok && !isTerminated() && partResultError(fileObject.get(), nullptr)) ok = false;
     if (ok && !isTerminated() && nextWritten_ != writtenRecords.size()) {
       reportInternalError(cp("Plik wyniku częściowego zawiera mniej obiektów niż zapisano"));

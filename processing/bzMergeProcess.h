@@ -487,8 +487,9 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // Line index of record, checked; null (with the error written) when the
   // reader reports it.
   plat::ComPtr<LiniaSW> takeLine(RekordSW* record, std::uint32_t index, bool& reported);
-  // Releases the records left in the section in hand unread.
-  void skipRecords(PlikSW* reader);
+  // Releases the records left in the section in hand unread, each checked
+  // first when check is set; false at the first faulty one (reported).
+  bool skipRecords(PlikSW* reader, bool check);
   // Brings the progress record up to date when updateInterval has passed
   // (the clock read at every kTicksPerClockRead-th call).
   void tick(std::uint64_t& last);
@@ -505,9 +506,11 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   bool walkRecords(PlikSW* reader, Body body);
   // Moves the open file from section to section to its end (or a stop):
   // body(section code) at the start of each, which reads the section or
-  // leaves it to be skipped; body gives false to end the walk.
+  // leaves it to be skipped; body gives false to end the walk. The records
+  // skipped are checked when checkSkipped is set; false when one is faulty
+  // (reported).
   template <class Body>
-  void eachSection(Body body);
+  bool eachSection(Body body, bool checkSkipped = true);
   // body(line) for each line of the record (up to a stop); false when a
   // line could not be taken (reported).
   template <class Body>

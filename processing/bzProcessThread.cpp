@@ -489,7 +489,16 @@ bool bzProcessThread::checkError(PlikSW* file) {
   fileErrorShown_ = true;
   fileErrorCode_ = code;
   fileErrorLine_ = line;
-  // A reader closed by a failed open has no position or section.
+  // A line the walks read past is reported at its own place; the error of
+  // the file's end, where the reader stands. A reader closed by a failed
+  // open has no position or section.
+  std::uint8_t section = 0;
+  if (const LineInfo* skipped = file->skippedError(&section); skipped && skipped->line) {
+    writeFinding(code, static_cast<ReportSectionType>(section),
+                 static_cast<std::int64_t>(skipped->error->line),
+                 static_cast<std::int64_t>(skipped->line->position), plat::cp1250FromBstr(text));
+    return true;
+  }
   std::uint64_t position = 0;
   if (plat::FAILED(file->dajPozycjeWPliku(&position))) {
     position = 0;
@@ -507,7 +516,18 @@ bool bzProcessThread::checkError(RekordSW* record) {
   const HRESULT hr = record->dajOpisBledu(&code, &line, &text);
   plat::BStr held(text);
   checkCOMStatus(hr);
+  // A record cut short by the end of the file carries the end checks'
+  // error on its last line: no walk can read it as a whole.
+  if (hr != S_OK && !record->complete()) {
+    const LineInfo* faulty = record->firstLineError();
+    return faulty && writeLineError(*faulty);
+  }
   if (hr != S_OK) return false;
+  // The record's own error is that of the line that ended it; a faulty
+  // line before that one, kept in the record, comes first, as the syntax
+  // check reports them in line order.
+  if (const LineInfo* faulty = record->firstLineError(); faulty && faulty->error->line < line)
+    return writeLineError(*faulty);
   std::uint64_t position = 0;
   checkCOMStatus(record->dajPozycjeWPliku(&position));
   writeFinding(code, currentSection(), line, static_cast<std::int64_t>(position),
@@ -529,10 +549,31 @@ bool bzProcessThread::checkError(LiniaSW* line) {
   if (hr != S_OK) return false;
   std::uint64_t position = 0;
   checkCOMStatus(line->dajPozycjeWPliku(&position));
-  // The line number of the error in full width, when the line carries it.
+  // The line number of the error in full width, and the section the line
+  // was read in (the reader may stand past it by now), when the line
+  // carries its error.
   const std::uint64_t lineNo = line->error() ? line->error()->line : number;
-  writeFinding(code, currentSection(), static_cast<std::int64_t>(lineNo),
+  const ReportSectionType section =
+      line->error() ? static_cast<ReportSectionType>(line->error()->section) : currentSection();
+  writeFinding(code, section, static_cast<std::int64_t>(lineNo),
                static_cast<std::int64_t>(position), plat::cp1250FromBstr(text));
+  return true;
+}
+
+bool bzProcessThread::checkRecord(RekordSW* record) {
+  return record && (checkError(record) || checkLines(record));
+}
+
+bool bzProcessThread::checkLines(RekordSW* record) {
+  const LineInfo* faulty = record ? record->firstLineError() : nullptr;
+  return faulty && writeLineError(*faulty);
+}
+
+bool bzProcessThread::writeLineError(const LineInfo& faulty) {
+  // The section the line was read in: the reader may stand past it by now.
+  writeFinding(faulty.error->code, static_cast<ReportSectionType>(faulty.error->section),
+               static_cast<std::int64_t>(faulty.error->line),
+               static_cast<std::int64_t>(faulty.line->position), faulty.error->message);
   return true;
 }
 

@@ -156,6 +156,14 @@ class OLVCORE_API bzProcessThread {
   bool checkError(PlikSW* file);
   bool checkError(RekordSW* record);
   bool checkError(LiniaSW* line);
+  // The record's own error, else the first faulty line among its lines
+  // (those a walk did not take one by one included): what a walk that
+  // releases a record unread must not pass over.
+  bool checkRecord(RekordSW* record);
+  // The first faulty line of a record whose own error was checked before it
+  // was read: what the reading passed over (a comment, a line past what it
+  // reads).
+  bool checkLines(RekordSW* record);
   // A new reader for the next input file.
   virtual plat::ComPtr<PlikSW> createFileInterface();
 
@@ -232,6 +240,8 @@ class OLVCORE_API bzProcessThread {
   void execute();
   // The section code of the open file, 0 when none.
   ReportSectionType currentSection();
+  // The error of a line held in a record, at the line's place; true.
+  bool writeLineError(const LineInfo& faulty);
   void releaseFile();
   // Input currentFile was not opened: text reported, errors counted, the
   // state brought up to date.

@@ -215,6 +215,9 @@ bool bzRelationAnalyzer::load(PlikSW* file) {
     ++process_->recordsCount;
     if (process_->checkError(record.get())) return false;
     if (!parseObject(record.get())) return false;
+    // A faulty line that the object's reading passed over (a comment, a
+    // line of a record that makes no object).
+    if (process_->checkLines(record.get())) return false;
     progress();
     RA_CHECK(file->dajKolejnyRekord(record.out()));
   }

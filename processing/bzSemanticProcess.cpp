@@ -160,6 +160,12 @@ bool bzSemanticProcess::processFile() {
       const plat::HRESULT hr = fileObject->ustawNaKolejnaSekcje(&section);
       checkReaderStatus(hr, kUnit, __LINE__);
       if (section == 0 || hr != plat::S_OK) break;
+      // A faulty line on the way to the section, or its start line, is
+      // the file's first fault: reported before anything of the section.
+      if (checkError(fileObject.get())) {
+        failed = true;
+        break;
+      }
       if (section == kSectionSP) {
         if (!mdAnalyzer->loadFromFileSWDE_SP(fileObject.get())) {
           failed = true;
@@ -195,12 +201,14 @@ bool bzSemanticProcess::processFile() {
         updateState();
         if (isTerminated()) break;
       }
-      // What the section holds besides what was read of it.
+      // What the section holds besides what was read of it (all of the
+      // sections the check does not read): unread, but not unchecked.
       plat::ComPtr<RekordSW> record;
       do {
         checkReaderStatus(fileObject->dajKolejnyRekord(record.out()), kUnit, __LINE__);
-      } while (record && !isTerminated());
-      if (isTerminated()) break;
+        if (record && checkRecord(record.get())) failed = true;
+      } while (record && !failed && !isTerminated());
+      if (failed || isTerminated()) break;
     }
     // A failed load has written its error line, whether the record's or the
     // file's: the reader's pending error is that same error.

@@ -101,7 +101,9 @@ HRESULT PlikSW::prologue(bool structural) {
 
 HRESULT PlikSW::start() {
   record_.clear();
-  header_ = fileEnd_ = sectionStart_ = sectionEnd_ = LineInfo{};
+  header_ = fileEnd_ = sectionStart_ = sectionEnd_ = skipped_ = LineInfo{};
+  pastEndRead_ = false;
+  handedOut_.reset();
   current_.reset();
   lastError_.reset();
   if (!stream_) {
@@ -199,7 +201,9 @@ HRESULT PlikSW::dajPozycjeWPliku(std::uint32_t* pozycja) {
 }
 
 HRESULT PlikSW::dajOpisBledu(std::uint32_t* kod, std::uint32_t* numerLinii, plat::BSTR* opis) {
-  return guardFile([&] { return describeError(lastError_, kod, numerLinii, opis); });
+  return guardFile([&] {
+    return describeError(skipped_.error ? skipped_.error : lastError_, kod, numerLinii, opis);
+  });
 }
 
 HRESULT PlikSW::konwertujISOWin(plat::BSTR in, plat::BSTR* out) {
@@ -233,7 +237,17 @@ bool PlikSW::readLine() {
 }
 
 void PlikSW::dropLine() {
+  noteSkipped(current_);
   current_.reset();
+}
+
+void PlikSW::noteSkipped(const counted_ptr<sxLine>& line) {
+  // The flags tell a fault of the line from an end-of-file finding that
+  // travels on it, which the file's own error gives at the end anyway.
+  if (!lastError_ || skipped_.error || lastError_ == handedOut_) return;
+  if (line && line->syntaxOk && line->contextOk) return;
+  skipped_ = {line, lastError_};
+  skippedSection_ = static_cast<std::uint8_t>(analyzer_->getContext().getSection());
 }
 
 void PlikSW::takeLine() {
@@ -303,6 +317,8 @@ HRESULT PlikSW::nextSection(std::int32_t* sekcja) {
         *sekcja = current_->code;
         sectionStart_ = {current_, lastError_};
         sectionEnd_ = LineInfo{};
+        // No record carries the start line: a fault of it is read past.
+        noteSkipped(current_);
         takeLine();
         return S_OK;
       case ekSectionEnd:
@@ -312,6 +328,7 @@ HRESULT PlikSW::nextSection(std::int32_t* sekcja) {
       case ekFileEnd:
         // The end of the file stays current: every later call ends here.
         fileEnd_ = {current_, lastError_};
+        readPastEnd();
         return S_FALSE;
       default:
         // Free lines, and lines that stand outside any section, are read past
@@ -321,6 +338,22 @@ HRESULT PlikSW::nextSection(std::int32_t* sekcja) {
     }
   }
   return S_FALSE;
+}
+
+void PlikSW::readPastEnd() {
+  if (pastEndRead_) return;
+  pastEndRead_ = true;
+  // Whatever follows the file's end line is read too, so that a fault
+  // there is not left unseen; the end line then stays current.
+  counted_ptr<sxLine> end = std::move(current_);
+  const counted_ptr<sxError> endError = lastError_;
+  bool more = false;
+  while (readLine()) {
+    more = true;
+    dropLine();
+  }
+  current_ = std::move(end);
+  if (!more) lastError_ = endError;
 }
 
 counted_ptr<sxLine> PlikSW::freeLine() {
@@ -406,6 +439,8 @@ HRESULT PlikSW::nextRecord(RekordSW** rekord) {
       takeLine();
     } else if (kind == ekSectionEnd) {
       sectionEnd_ = {current_, lastError_};
+      // Without a record to carry it, a fault of the end line is read past.
+      if (record_.empty()) noteSkipped(current_);
       current_.reset();
     } else if (kind == ekFileEnd) {
       fileEnd_ = {current_, lastError_};
@@ -414,6 +449,7 @@ HRESULT PlikSW::nextRecord(RekordSW** rekord) {
   }
   if (record_.empty()) return S_FALSE;
   const std::size_t lines = record_.size();
+  handedOut_ = lastError_;
   *rekord = new RekordSW(type, std::move(record_), lastError_, complete, errorSeen, contextFlag);
   // The next record gets room for as many lines in one piece.
   record_.clear();

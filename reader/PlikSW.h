@@ -69,7 +69,19 @@ class OLVBRIDGE1_API PlikSW : public ReaderObject {
   static plat::HRESULT policzCRC(plat::BSTR tekst, std::uint32_t poprzSuma,
                                  std::uint32_t* nowaSuma);
   plat::HRESULT dajWersjePliku(double* wersja);
+  // The file's pending error: the first error of a line the walks read past
+  // without handing it out (a line outside any record or section, a
+  // section's end line, a line that belongs to no record), else the error
+  // of the last line read (at the end of the file, that of its end checks).
+  // A walk by section and record thus never drops a faulty line unseen.
   plat::HRESULT dajOpisBledu(std::uint32_t* kod, std::uint32_t* numerLinii, plat::BSTR* opis);
+  // For the processing layer: the line whose error dajOpisBledu gives when
+  // it is one the walks read past, with the section the file was in once
+  // that line was read; null otherwise.
+  const LineInfo* skippedError(std::uint8_t* section) const {
+    if (section) *section = skippedSection_;
+    return skipped_.error ? &skipped_ : nullptr;
+  }
 
   // Test seam: when set, runs on the stream of every file a reader starts
   // (otworz and resetuj) before the header is read; a test moves the start of
@@ -104,8 +116,12 @@ class OLVBRIDGE1_API PlikSW : public ReaderObject {
   // The current line, reading one when none is held; false at the end.
   bool readLine();
   // The current line is read past; its error stays pending until the next
-  // read.
+  // read, and is kept as the file's error when it is the first one read
+  // past unseen.
   void dropLine();
+  // Keeps line with its error as the file's error unless one is kept
+  // already or the error went out on a record.
+  void noteSkipped(const counted_ptr<sxLine>& line);
   // The current line and its error are handed on.
   void takeLine();
   // The refusal of a line-by-line read after block reads.
@@ -127,11 +143,21 @@ class OLVBRIDGE1_API PlikSW : public ReaderObject {
   counted_ptr<sxLine> current_;
   counted_ptr<sxError> lastError_;
   std::vector<LineInfo> record_;
+  // At the file's end line (current): reads the lines after it, once, so
+  // that their faults count as read past.
+  void readPastEnd();
+  bool pastEndRead_ = false;
   // The reader's own lines, taken in turn from nextLine_; one held by someone
   // else is passed over.
   std::vector<counted_ptr<sxLine>> lines_;
   std::size_t nextLine_ = 0;
   LineInfo header_, fileEnd_, sectionStart_, sectionEnd_;
+  // The first error read past unseen (dajOpisBledu), and the error that the
+  // last record took of the line that ended it: that line may be read past
+  // next, and its error is not unseen then.
+  LineInfo skipped_;
+  std::uint8_t skippedSection_ = 0;
+  counted_ptr<sxError> handedOut_;
 };
 
 }  // namespace swde

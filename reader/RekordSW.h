@@ -41,6 +41,15 @@ class OLVBRIDGE1_API RekordSW : public ReaderObject {
     const std::size_t at = lineAt(indeks);
     return at < lines_.size() ? &lines_[at] : nullptr;
   }
+  // The first of the record's lines, comments included, that carries an
+  // error: its own fault, or the end-of-file checks that travel on the
+  // file's last line; null when none does.
+  const LineInfo* firstLineError() const {
+    if (!errorSeen_) return nullptr;
+    for (const LineInfo& info : lines_)
+      if (info.error && info.line) return &info;
+    return nullptr;
+  }
   std::uint8_t recordType() const { return type_; }
   // The record ended with its end line (or is a one-line record).
   bool complete() const { return complete_; }

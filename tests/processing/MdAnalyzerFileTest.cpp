@@ -293,13 +293,13 @@ TEST(MdAnalyzerFile, AFaultyLineStopsTheReading) {
        {"B,G5IDD,ZN,;", "B,G5PEW,DN;", "B,G5NOWY,ZN,;"},
        {},
        false,
-       {{4, "B   122 - Nieprawidłowa liczba pól"}}},
+       {{4, "B   122 SP - Nieprawidłowa liczba pól"}}},
       {"ST: a TD line without its base type",
        kSp,
        {"TD,G5NOWY,RO;", "X;", "TD,G5OBR,;", "TP,G5INNY;", "X;", "TD,G5AAA,RO;", "X;"},
        true,
        {{9, "O  3001 ST - Dodatkowy typ aplikacyjny G5NOWY - brak takiego typu w załączniku"},
-        {11, "B   130 - Pole nr 3 nie może być puste"}}},
+        {11, "B   130 ST - Pole nr 3 nie może być puste"}}},
   };
   for (const Faulty& c : cases) {
     SCOPED_TRACE(c.name);

@@ -229,7 +229,8 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
   // geometric object in a descriptive one (the numbering refuses it).
   const std::string outside = changed(large, "RD,,G5KLU,M39000,", "RD,,G5XYZ,M39000,");
   const std::string refused = changed(large, "RD,,G5KLU,M39500,", "RD,,G5G_DZE,M39500,");
-  // A line the reader refuses, and a section after the objects.
+  // A line the reader refuses, and a section after the objects (which the
+  // syntax check refuses too: nothing may follow SO).
   const std::string broken = changed(large, "WL,G5RDZE,brak39995;", "WL;");
   const std::string sectionAfter =
       changed(readFile(kData + "opis.swd"), "SX;\r\nSWDEX;", "SX;\r\nSP;\r\nSX;\r\nSWDEX;");
@@ -255,7 +256,7 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
       {"a type outside the catalogue", outside, small, {}, done, true, true},
       {"an object the numbering refuses", refused, small, {}, numbering, false, false},
       {"a line the reader refuses in the input", broken, small, {}, declined, false, false},
-      {"a section after the objects", sectionAfter, small, {}, declined, true, true},
+      {"a section after the objects", sectionAfter, small, {}, declined, false, false},
       {"a line the reader refuses in the part result",
        d,
        g,

@@ -407,14 +407,15 @@ TEST(SemanticProcess, TheFileModelBelongsToItsFile) {
   EXPECT_EQ(countText(lines, "Typ: G5BUD - 2"), 1u);
 }
 
-// Which sections a file lacks, whatever their order; an SP after the ST is
-// read, the ST before it is not.
+// Which sections a file lacks; an ST before the SP is not read, and an SP
+// after the ST is the syntax check's error, which ends the run.
 TEST(SemanticProcess, MissingSections) {
   struct Case {
     const char* name;
     std::vector<std::string> lines;  // from line 2 on
     std::vector<std::pair<std::int64_t, std::string>> expected;
     unsigned warnings;
+    bool failed = false;  // the file failed: one more error counted
   };
   const Case cases[] = {
       {"SO only",
@@ -429,11 +430,12 @@ TEST(SemanticProcess, MissingSections) {
        {"ST;", "TD,G5NOWY,RO;", "X;", "SX;", "SO;", "RD,,G5DZE,D1,R1,01;", "X;", "SX;", "SWDEX;"},
        {{0, kNoSp}},
        0},
-      {"ST before SP: the SP is read",
+      {"ST before SP: the SP's start is refused before it is read",
        {"ST;", "TD,G5NOWY,RO;", "X;", "SX;", "SP;", "B,G5NOWY,ZN,;", "SX;", "SO;",
         "RD,,G5DZE,D1,R1,01;", "X;", "SX;", "SWDEX;"},
-       {{0, kNoSp}, {7, "O  2003 SP - Dodatkowy atrybut G5NOWY - brak w załączniku"}},
-       1},
+       {{0, kNoSp}, {6, "B   209 SP - Nieprawidłowe wystąpienie linii SP w bieżącym kontekście"}},
+       0,
+       true},
       {"SP and ST: the types are read",
        {"SP;", "B,G5OPIS,ZN,;", "SX;", "ST;", "TD,G5NOWY,RO;", "X;", "SX;", "SO;",
         "RD,,G5DZE,D1,R1,01;", "X;", "SX;", "SWDEX;"},
@@ -454,6 +456,7 @@ TEST(SemanticProcess, MissingSections) {
       expected.push_back(finding(content, 0, n, text));
       if (text[0] == 'B') ++errors;
     }
+    if (c.failed) ++errors;
     EXPECT_EQ(findingsOf(lines), expected);
     EXPECT_EQ(r.state.getTotalErrorsNum(), errors);
     EXPECT_EQ(r.state.getTotalWarnsNum(), c.warnings);

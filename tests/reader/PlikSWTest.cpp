@@ -601,4 +601,50 @@ TEST(ReaderEndOfFile, LinearWalkHandsTheErrorOutOnTheLastLineOnce) {
   }
 }
 
+// A walk by section and record reads past what no record holds; the first
+// faulty line so read stays the file's error, at its own place, whatever
+// the walk reads after it (the end-of-file checks included).
+TEST(ReaderReadPast, TheFirstFaultReadPastIsTheFilesError) {
+  struct Case {
+    const char* what;
+    const char* content;
+    std::uint32_t code, line;
+  };
+  const Case cases[] = {
+      {"a record line outside any record",
+       "SWDE.W.1.13.0;\nSO;\nRD,G5KLU,,1,,;\nX;\nD,G5OFU,D,R;\nRD,G5KLU,,2,,;\nX;\nSX;\nSWDEX;\n",
+       209, 5},
+      {"an unknown line at a section's start",
+       "SWDE.W.1.13.0;\nXN;\nNS,DN,2024-01-15;\nSX;\nSO;\nRD,G5KLU,,1,,;\nX;\nSX;\nSWDEX;\n", 121,
+       2},
+      {"a section start out of order", "SWDE.W.1.13.0;\nSO;\nSX;\nSP;\nSX;\nSWDEX;\n", 209, 4},
+      {"a line after the file's end line",
+       "SWDE.W.1.13.0;\nSO;\nRD,G5KLU,,1,,;\nX;\nSX;\nSWDEX;\nQQ;\n", 121, 7},
+      {"two faults: the first one stays",
+       "SWDE.W.1.13.0;\nSO;\nQQ;\nRD,G5KLU,,1,,;\nX;\nQQ;\nSX;\nSWDEX;\n", 121, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFile f(c.content);
+    ComPtr<PlikSW> reader(new PlikSW());
+    ASSERT_EQ(reader->otworz(f.path(), 0), plat::S_OK);
+    std::int32_t section = 0;
+    while (reader->ustawNaKolejnaSekcje(&section) == plat::S_OK) {
+      ComPtr<RekordSW> r;
+      while (reader->dajKolejnyRekord(&r) == plat::S_OK) {
+      }
+    }
+    std::uint32_t kod = 0, linia = 0;
+    plat::BSTR opis = nullptr;
+    ASSERT_EQ(reader->dajOpisBledu(&kod, &linia, &opis), plat::S_OK);
+    plat::SysFreeString(opis);
+    EXPECT_EQ(kod, c.code);
+    EXPECT_EQ(linia, c.line);
+    std::uint8_t where = 0;
+    const LineInfo* skipped = reader->skippedError(&where);
+    ASSERT_NE(skipped, nullptr);
+    EXPECT_EQ(skipped->line->lineNumber, c.line);
+  }
+}
+
 }  // namespace
