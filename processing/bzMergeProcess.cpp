@@ -853,10 +853,13 @@ bool bzMergeProcess::parseSectionSO(PlikSW* reader) {
   checkReaderStatus(reader->dajKolejnyRekord(record.out()), kSource, __LINE__);
   std::uint64_t last = tickCount();
   bool decided = false;
-  while (record && !isTerminated() && !decided) {
+  while (record && !isTerminated()) {
     if (checkError(record.get())) return false;
     ++recordsCount;
     if (!parseRecordObject(record.get(), decided)) return false;
+    // No record is read past the deciding one: a record read and left
+    // unchecked would leave only the error of the line after it pending.
+    if (decided) break;
     checkReaderStatus(reader->dajKolejnyRekord(record.out()), kSource, __LINE__);
     tick(last);
   }

@@ -164,6 +164,8 @@ TEST(DamagedInput, TheSyntaxFindingEndsTheMergeAndTheSemanticCheck) {
        changed(d, "RD,DZIALKA,G5O_DZE,146501_1.0001.12,D2,11;",
                "QQ,DZIALKA,G5O_DZE,146501_1.0001.12,D2,11;")},
       {"an unknown line type at a section start", false, changed(d, "SN;\r\n", "XN;\r\n")},
+      {"a record's end line unknown", false,
+       changed(d, "WL,G5RDOK,D77;\r\nX;", "WL,G5RDOK,D77;\r\nQQ")},
       {"a section's end line", true,
        changed(g, "NU,UZ,1abc;drugi\r\nSX;", "NU,UZ,1abc;drugi\r\nSQ;")},
       {"a truncated last record", true, cutInLastRecord(g)},
