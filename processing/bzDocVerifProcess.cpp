@@ -114,11 +114,17 @@ void bzDocVerifProcess::processFile() {
     bzProcessThread::addToReport(cp("Niepoprawne zakończenie pliku!"));
     endRunWith(cp("Przetwarzanie przerwano z powodu niepoprawnego zakończenia pliku"));
   };
+  // Only a file read to its clean end gets a document: one of a part of the
+  // file would show the counts reached and a file sum never compared.
+  bool toTheEnd = false;
   try {
     for (;;) {
       checkReaderStatus(fileObject->dajLinie(line.out()), ".\\bzDocVerifProcess", 1);
       if (!line) {
-        if (checkError(fileObject.get())) faultyEnd();
+        if (checkError(fileObject.get()))
+          faultyEnd();
+        else
+          toTheEnd = true;
         break;
       }
       const sxLine* l = line->line().get();
@@ -132,8 +138,7 @@ void bzDocVerifProcess::processFile() {
       }
       if (checkError(line.get())) {
         bzProcessThread::addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
-        line_ = nullptr;
-        return;
+        break;
       }
       line_ = l;
       const int code = l->code;
@@ -192,19 +197,24 @@ void bzDocVerifProcess::processFile() {
                                  failureText(e));
     ++current.errors;
     ++totalErrors;
-    return;
   }
   line_ = nullptr;
-  setMessage(cp("Generacja dokumentu weryfikacji"));
-  try {
-    createDocument();
-    written_[static_cast<std::size_t>(currentFile)] = 1;
-  } catch (const plat::Exception& e) {
-    bzProcessThread::addToReport(
-        cp("Wystąpił błąd w trakcie generacji dokumentu do weryfikacji: ") + failureText(e));
-    ++current.errors;
-    ++totalErrors;
+  bool published = false;
+  if (toTheEnd) {
+    setMessage(cp("Generacja dokumentu weryfikacji"));
+    try {
+      createDocument();
+      published = true;
+    } catch (const plat::Exception& e) {
+      bzProcessThread::addToReport(
+          cp("Wystąpił błąd w trakcie generacji dokumentu do weryfikacji: ") + failureText(e));
+      ++current.errors;
+      ++totalErrors;
+    }
   }
+  // As in the authorization: an older document stays as it was.
+  if (!published) bzProcessThread::addToReport(cp("Dokument weryfikacji nie został zapisany"));
+  written_[static_cast<std::size_t>(currentFile)] = published ? 1 : 0;
 }
 
 void bzDocVerifProcess::createDocument() {

@@ -1,8 +1,10 @@
 // The verification of a control-sum copy: recomputes the record, section and
 // file sums from the lines as they stand in the file, reports every missing
 // (warnings 10001-10003) or wrong (errors 10004-10006) sum and writes the
-// verification document (.wer.rtf, through a temporary file). Made as
-// bzRun<bzDocVerifProcess>.
+// verification document (.wer.rtf, through a temporary file). The document
+// is put in place only for a file read to its clean end; after a faulty line,
+// a faulty file end, a failure or a stop an older one stays as it was. Made
+// as bzRun<bzDocVerifProcess>.
 #pragma once
 
 #include <cstdint>

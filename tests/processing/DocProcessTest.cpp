@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "processing/bzDocAuthProcess.h"
 #include "processing/bzDocGenerator.h"
 #include "processing/bzDocVerifProcess.h"
+#include "support/BrokenReads.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 #include "support/Gate.h"
@@ -547,15 +549,19 @@ TEST_F(DocProcess, ATruncatedFileEndsTheRun) {
   EXPECT_FALSE(fs::exists(dir_ + "cut_crc.swd"));
   EXPECT_FALSE(fs::exists(dir_ + "good_crc.swd"));
 
-  // The verification of a cut copy still writes its document.
+  // The verification of a cut copy ends the run too, and writes no document
+  // of the part it read.
   ASSERT_EQ(auth({good}, true).documents, std::vector<bool>{true});
   const std::string copy = readFile(dir_ + "good_crc.swd");
   const std::string cutCopy =
       put("cut_crc.swd", copy.substr(0, copy.find("SXC,", copy.find("SO;"))));
   const Run v = verif({cutCopy, dir_ + "good_crc.swd"});
-  EXPECT_EQ(v.documents, (std::vector<bool>{true, false}));
+  EXPECT_EQ(v.documents, (std::vector<bool>{false, false}));
   EXPECT_TRUE(holds(v.lines, "Niepoprawne zakończenie pliku!"));
+  EXPECT_TRUE(holds(v.lines, "Dokument weryfikacji nie został zapisany"));
   EXPECT_TRUE(holds(v.lines, notice));
+  EXPECT_FALSE(holds(v.lines, "Przetwarzanie pliku nr 2..."));
+  EXPECT_FALSE(fs::exists(dir_ + "cut_crc.swd.wer.rtf"));
 }
 
 TEST_F(DocProcess, DocumentFailuresPublishNothing) {
@@ -592,21 +598,90 @@ TEST_F(DocProcess, DocumentFailuresPublishNothing) {
   EXPECT_FALSE(fs::exists(dir_ + "dane_crc.swd.wer.rtf"));
 }
 
-TEST_F(DocProcess, AStoppedVerificationStillWritesItsDocument) {
-  const std::string input = put("dane.swd", kFixture);
-  ASSERT_EQ(auth({input}, true).documents, std::vector<bool>{true});
-  testsupport::Gate gate;
-  Run r;
-  r.files.addFile("dane_crc.swd", dir_ + "dane_crc.swd");
-  ASSERT_TRUE(r.report->Create(&r.files));
-  bzRun<Gated<bzDocVerifProcess>> p(&r.files, r.report.get(), &r.settings, r.state.get(), gate);
-  p.start();
-  gate.waitReached();
-  p.stop(0);
-  gate.open();
-  p.waitFor();
-  EXPECT_TRUE(p.documentWritten(0));
-  EXPECT_TRUE(fs::exists(dir_ + "dane_crc.swd.wer.rtf"));
+// The clock of the verification's loop, which reads it as a file starts and
+// then every 256 lines: its second reading (at the 256th line) waits at
+// gMidFile, and the test may break the file's reads there.
+testsupport::Gate* gMidFile = nullptr;
+std::atomic<int> gReadings{0};
+std::uint64_t clockHoldingMidFile() {
+  if (++gReadings == 2) gMidFile->pass();
+  return 0;
+}
+
+// A verification that does not read its file to a clean end (a stop, a
+// faulty end, a faulty line, a failed read) puts no document in place: the
+// document of an earlier whole verification stays byte for byte, and the
+// report says that none was written.
+TEST_F(DocProcess, AVerificationNotReadToItsEndKeepsTheOlderDocument) {
+  // A copy larger than the reader's buffer, of some 16000 lines.
+  std::string big = kFixture.substr(0, kFixture.find("SX;\r\nSWDEXC"));
+  const std::string record =
+      "RP,G5PKT,,2,,;\r\nP,G,5712345.12,6543210.34,;\r\nD,G5NRP,D,1;\r\nX;\r\n";
+  for (int i = 0; i < 4000; ++i) big += record;
+  put("dane.swd", big + "SX;\r\nSWDEXC,7;\r\n");
+  ASSERT_EQ(auth({dir_ + "dane.swd"}, true).documents, std::vector<bool>{true});
+  const std::string path = dir_ + "dane_crc.swd";
+  const std::string copy = readFile(path);
+  ASSERT_EQ(verif({path}).documents, std::vector<bool>{true});
+  const std::string older = readFile(path + ".wer.rtf");
+  const std::vector<std::string> before = names();
+
+  enum class Held { No, Stop, BreakReads };
+  struct Case {
+    const char* what;
+    std::string text;
+    Held held;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"a stop mid-file", copy, Held::Stop, "Przetwarzanie zostało przerwane przez użytkownika"},
+      {"a faulty end", copy.substr(0, copy.rfind("SXC,")), Held::No,
+       "Niepoprawne zakończenie pliku!"},
+      {"a faulty line", changed(copy, "TP,G5IDD;", "TP,G5IDD,,,;"), Held::No,
+       "Proces przerwano z powodu niepoprawności pliku"},
+      {"a failed read mid-file", copy, Held::BreakReads,
+       "Wystąpił błąd w trakcie przetwarzania pliku. "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path, c.text);
+    Run r;
+    if (c.held == Held::No) {
+      r = verif({path});
+    } else {
+      testsupport::Gate gate;
+      gMidFile = &gate;
+      gReadings = 0;
+      bzProcessThread::setClock(&clockHoldingMidFile);
+      r.files.addFile("dane_crc.swd", path);
+      ASSERT_TRUE(r.report->Create(&r.files));
+      {
+        bzRun<bzDocVerifProcess> p(&r.files, r.report.get(), &r.settings, r.state.get());
+        p.start();
+        gate.waitReached();
+        if (c.held == Held::Stop)
+          p.stop(0);
+        else
+          testsupport::breakReadsOf(path);
+        gate.open();
+        p.waitFor();
+        r.documents.push_back(p.documentWritten(0));
+      }
+      bzProcessThread::setClock(nullptr);
+      r.lines = testsupport::drain(*r.report);
+      // Held at the 256th line and stopped there: no later update came.
+      if (c.held == Held::Stop) EXPECT_EQ(gReadings.load(), 2);
+    }
+    EXPECT_EQ(r.documents, std::vector<bool>{false});
+    const std::string notice = cp(c.notice);
+    EXPECT_TRUE(std::any_of(r.lines.begin(), r.lines.end(), [&](const auto& l) {
+      return l.text.starts_with(notice);
+    })) << c.notice;
+    EXPECT_TRUE(holds(r.lines, "Dokument weryfikacji nie został zapisany"));
+    EXPECT_FALSE(holds(r.lines, "Generowanie dokumentu do weryfikacji: " + path + ".wer.rtf"));
+    EXPECT_EQ(readFile(path + ".wer.rtf"), older);
+    EXPECT_EQ(names(), before);  // no temporary file left
+  }
 }
 
 // An output that exists as something other than a regular file (a FIFO, a
