@@ -1,5 +1,7 @@
 #include "processing/bzDocVerifProcess.h"
 
+#include <charconv>
+
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "processing/bzDocAuthProcess.h"
@@ -19,6 +21,29 @@ AnsiString failureText(const plat::Exception& e) {
   if (const auto* com = dynamic_cast<const bzCOMException*>(&e); com && !com->description.empty())
     text += ": " + com->description;
   return text;
+}
+
+// The sum stored on a sum line that reads exactly as the authorization
+// writes it: the label, ",", the decimal digits of the sum (no sign, no
+// leading zero unless the sum is 0, no fraction, no blank) and ";"; after
+// the ";" only the line's comment, which the authorization keeps there when
+// comments are not skipped. The line's text as read is checked, not the
+// reader's value of the field: its number parse is lenient (a sign, leading
+// zeros, blanks pass, a fraction is cut off), a blank before the label is
+// not in the label field, and none of those bytes enters the line's own sum.
+bool writtenSum(std::string_view text, std::string_view label, std::uint32_t& sum) {
+  if (!text.starts_with(label)) return false;
+  text.remove_prefix(label.size());
+  if (text.empty() || text.front() != ',') return false;
+  text.remove_prefix(1);
+  const std::string_view digits = text.substr(0, text.find(';'));
+  if (digits.size() == text.size() || digits.empty() ||
+      (digits.size() > 1 && digits.front() == '0'))
+    return false;
+  for (const char c : digits)
+    if (c < '0' || c > '9') return false;
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), sum);
+  return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
 }
 
 }  // namespace
@@ -89,13 +114,9 @@ bool bzDocVerifProcess::calcCRCLine(const sxLine& l, bzSumCRC& sum, std::uint32_
   }
   sum.put(text);
   sum.put(',');
-  const plat::VARIANT* v = l.getField(1)->value.raw();
-  if (v && v->vt == plat::VT_UI4) {
-    stored = v->ulVal;
-  } else {
-    // Not a number the reader took: no sum can match it.
-    stored = ~(sum.value());
-  }
+  // A line written otherwise than the authorization writes it: no sum can
+  // match it.
+  if (!writtenSum(l.text, text, stored)) stored = ~(sum.value());
   return true;
 }
 

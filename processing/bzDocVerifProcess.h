@@ -39,7 +39,8 @@ class OLVCORE_API bzDocVerifProcess : public bzProcessThread {
 
  private:
   // Feeds the sum line's label and separator to sum; the stored sum, or
-  // false when the line carries none.
+  // false when the line carries none. A line that does not read exactly as
+  // the authorization writes it stores a sum that no computed one matches.
   bool calcCRCLine(const sxLine& l, bzSumCRC& sum, std::uint32_t& stored);
   void createDocument();
   bool refuseTarget(unsigned i);

@@ -403,6 +403,95 @@ TEST_F(DocProcess, RoundTripAndOneChangeEach) {
   }
 }
 
+// The copy with its last line that begins with label + "," rewritten by
+// edit(label, the digits of its sum).
+std::string rewriteSumLine(
+    const std::string& copy, const std::string& label,
+    const std::function<std::string(const std::string&, const std::string&)>& edit) {
+  const std::size_t at = copy.rfind("\n" + label + ",") + 1;
+  EXPECT_NE(at, 0u) << label;
+  if (at == 0) return copy;
+  const std::size_t end = copy.find("\r\n", at);
+  const std::string line = copy.substr(at, end - at);
+  EXPECT_EQ(line.back(), ';') << line;
+  const std::string digits = line.substr(label.size() + 1, line.size() - label.size() - 2);
+  return copy.substr(0, at) + edit(label, digits) + copy.substr(end);
+}
+
+// A line that carries a sum reads exactly as the authorization writes it
+// (the label, ",", the sum's decimal digits, ";") or its sum is wrong. The
+// reader takes the number leniently, so each of these rewrites of the same
+// number used to verify clean at the file's end line, and the record's sum
+// missed them too; the bytes of an XC or SXC line also enter the sums of the
+// section and the file around it.
+TEST_F(DocProcess, ASumWrittenOtherwiseIsAWrongSum) {
+  const std::string input = put("dane.swd", kFixture);
+  ASSERT_EQ(auth({input}, true).documents, std::vector<bool>{true});
+  const std::string copy = readFile(dir_ + "dane_crc.swd");
+  {
+    SCOPED_TRACE("untouched");
+    const Run v = verif({dir_ + "dane_crc.swd"});
+    EXPECT_EQ(findingsOf(v.lines), Findings{});
+    EXPECT_EQ(readFile(dir_ + "dane_crc.swd.wer.rtf"), readFile(dir_ + "dane_crc.swd.aut.rtf"));
+  }
+
+  using Edit = std::function<std::string(const std::string&, const std::string&)>;
+  struct Variant {
+    const char* what;
+    Edit edit;
+    bool comment;  // the text after ";" is the line's comment
+  };
+  const Variant variants[] = {
+      {"a blank before the label", [](auto& l, auto& n) { return " " + l + "," + n + ";"; }},
+      {"a plus sign", [](auto& l, auto& n) { return l + ",+" + n + ";"; }},
+      {"a leading zero", [](auto& l, auto& n) { return l + ",0" + n + ";"; }},
+      {"a zero fraction", [](auto& l, auto& n) { return l + "," + n + ".0;"; }},
+      {"a fraction", [](auto& l, auto& n) { return l + "," + n + ".4;"; }},
+      {"an exponent", [](auto& l, auto& n) { return l + "," + n + "e0;"; }},
+      {"a blank before the sum", [](auto& l, auto& n) { return l + ", " + n + ";"; }},
+      {"a blank after the sum", [](auto& l, auto& n) { return l + "," + n + " ;"; }},
+      // The authorization itself keeps a line's comment after the ";" when
+      // comments are not skipped: only the sums around the line see it.
+      {"a blank after the ';'", [](auto& l, auto& n) { return l + "," + n + "; "; }, true},
+      {"text after the ';'", [](auto& l, auto& n) { return l + "," + n + ";x"; }, true},
+  };
+  struct Level {
+    std::string label;
+    Findings findings;         // a sum written otherwise
+    Findings commentFindings;  // a comment added
+  };
+  const Level levels[] = {
+      {"XC", {"10006 B", "10005 B", "10004 B"}, {"10005 B", "10004 B"}},
+      {"SXC", {"10005 B", "10004 B"}, {"10004 B"}},
+      // The end line's comment enters no sum.
+      {"SWDEXC", {"10004 B"}, {}},
+  };
+  for (const Level& level : levels) {
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(level.label + ": " + v.what);
+      const std::string edited = rewriteSumLine(copy, level.label, v.edit);
+      ASSERT_NE(edited, copy);
+      put("zmiana.swd", edited);
+      const Run w = verif({dir_ + "zmiana.swd"});
+      EXPECT_EQ(findingsOf(w.lines), v.comment ? level.commentFindings : level.findings);
+      EXPECT_EQ(w.documents, std::vector<bool>{true});
+    }
+  }
+
+  // Comments kept on the end lines: the copy verifies clean.
+  put("uwagi.swd", changed(kFixture, "X;\r\nSX;\r\nSWDEXC,7;",
+                           "X; po rekordzie\r\nSX;koniec sekcji\r\nSWDEXC,7; ostatnia"));
+  ASSERT_EQ(auth({dir_ + "uwagi.swd"}, false).documents, std::vector<bool>{true});
+  const std::string kept = readFile(dir_ + "uwagi_crc.swd");
+  EXPECT_TRUE(std::regex_search(
+      kept, std::regex("\r\nXC,[0-9]+; po rekordzie\r\nSXC,[0-9]+;koniec sekcji\r\n"
+                       "SWDEXC,[0-9]+; ostatnia\r\n$")))
+      << kept;
+  const Run v = verif({dir_ + "uwagi_crc.swd"});
+  EXPECT_EQ(findingsOf(v.lines), Findings{});
+  EXPECT_EQ(readFile(dir_ + "uwagi_crc.swd.wer.rtf"), readFile(dir_ + "uwagi_crc.swd.aut.rtf"));
+}
+
 TEST_F(DocProcess, AFaultyLineAWriteFailureOrAStopLeaveTheOlderPair) {
   const std::string a = put("a.swd", kFixture);
   const std::string b = put("b.swd", kFixture);
