@@ -704,7 +704,9 @@ AnsiString iuConsole::helpText() {
     Sprawdza sumy kontrolne kopii utworzonej przez GA. Dokument weryfikacji
     jest zapisywany pod nazwą pliku z rozszerzeniem ".wer.rtf" w folderze
     podanym w -pwy, a bez -pwy w folderze sprawdzanego pliku. Dokumenty GA
-    i WA nieruszonej kopii są jednakowe.
+    i WA nieruszonej kopii są jednakowe. Dokument powstaje tylko dla pliku
+    sprawdzonego do końca; po błędzie pliku lub przerwaniu nie powstaje,
+    a wcześniejszy dokument o tej nazwie zostaje nienaruszony.
     np. wa -pwe /dane/aut/obr05_crc.swd -pwy /dane/wer/ -r /raporty/wer05.rpt
  c) SK -pwe <plik/pliki> [-r <plik>]
     np. sk -pwe /dane/obr05.swd /dane/obr06.swd -r /raporty/skl05.rpt
