@@ -201,6 +201,9 @@ void bzDocAuthProcess::processFile() {
   out_.reset();
   if (!published) addToReport(cp("Plik wynikowy i dokument autoryzacji nie zostały zapisane"));
   written_[i] = published ? 1 : 0;
+  // After the last input's pair a stop has nothing left to keep from the
+  // disk.
+  if (published) outputsCommitted(i + 1 == fileList->getFileCount());
 }
 
 bzDocAuthProcess::End bzDocAuthProcess::copyLines() {

@@ -3038,6 +3038,9 @@ void bzMergeProcess::updateRelationsIds() {
       mergedFile->commitTo(target);
       mergedFile.reset();
       resultWritten_ = true;
+      // The run's one output is in place: a stop from now on keeps nothing
+      // from the disk.
+      outputsCommitted(true);
     }
   } catch (const plat::Exception& e) {
     reportProgramError(e);

@@ -69,6 +69,19 @@ void bzProcessThread::setClock(Clock clock) noexcept {
   gClock.store(clock);
 }
 
+namespace {
+std::atomic<bzProcessThread::CommitHook> gCommitHook{nullptr};
+}  // namespace
+
+void bzProcessThread::setCommitHook(CommitHook hook) noexcept {
+  gCommitHook.store(hook);
+}
+
+void bzProcessThread::outputsCommitted(bool last) {
+  if (last) outputsInPlace_ = true;
+  if (const CommitHook hook = gCommitHook.load()) hook(*this);
+}
+
 std::uint64_t bzProcessThread::tickCount() {
   if (const Clock clock = gClock.load()) return clock();
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -80,6 +93,8 @@ void bzProcessThread::start() {
   if (thread_.joinable()) return;  // a process object runs once
   running_ = true;
   terminated_ = false;
+  stopApplied_ = false;
+  outputsInPlace_ = false;
   {
     std::lock_guard<std::mutex> g(endMutex_);
     ended_ = false;
@@ -107,6 +122,7 @@ void bzProcessThread::setMessage(const AnsiString& text) {
 
 void bzProcessThread::execute() {
   returnValue_ = 0;
+  bool verdictTaken = false;
   try {
     reportStart();
     state->setTotalErrorsNum(0);
@@ -182,13 +198,18 @@ void bzProcessThread::execute() {
     addToReport(cp("Sumaryczna liczba błędów    : ") + plat::UIntToStr(state->getTotalErrorsNum()));
     addToReport(cp("Sumaryczna liczba ostrzeżeń : ") + plat::UIntToStr(state->getTotalWarnsNum()));
 
+    // Read once: the final lines and the run's verdict must tell the same.
+    // Once every output is in place a stop comes too late to keep any of
+    // them from the disk, so the run is told as completed.
+    stopApplied_ = terminated_ && !outputsInPlace_;
+    verdictTaken = true;
     if (critical) {
       const AnsiString text = cp("Przetwarzanie przerwano z powodu błędu krytycznego.");
       setMessage(text);
       addToReport(" ");
       addToReport(cp("Błąd: ") + message);
       addToReport(text);
-    } else if (terminated_) {
+    } else if (stopApplied_) {
       const AnsiString text = cp("Przetwarzanie zostało przerwane przez użytkownika");
       setMessage(text);
       addToReport(" ");
@@ -214,6 +235,7 @@ void bzProcessThread::execute() {
     // Nothing leaves the thread: a failure of the frame itself (out of
     // memory while writing the summary) ends the run as a critical one.
     failedCritically_ = true;
+    if (!verdictTaken) stopApplied_ = terminated_ && !outputsInPlace_;
     try {
       releaseFile();
       if (notifier_) notifier_(cp("Wystąpił nierozpoznany błąd!!!"), criticalCaption());

@@ -96,6 +96,13 @@ class OLVCORE_API bzProcessThread {
   bool isTerminated() const {
     return terminated_ || (stopSource_ && stopSource_->terminated_.load());
   }
+  // After the run: a stop was asked for before every output of the run was
+  // in place, so the run counts as stopped (its report ends with the stop
+  // line). A stop that comes once they are all in place changes nothing on
+  // the disk any more: the run then ends as completed.
+  bool stopApplied() const { return stopApplied_; }
+  // Every output of the run is in place (also while the run still ends).
+  bool outputsInPlace() const { return outputsInPlace_; }
   // 0, or -1 after a run that ran out of memory.
   int returnValue() const { return returnValue_; }
   // The run ended through a critical failure (also a report that could not
@@ -195,6 +202,11 @@ class OLVCORE_API bzProcessThread {
   // Asks this process's loops to stop, as a stop of the run does.
   void askToStop() { terminated_ = true; }
 
+  // The outputs of the file in hand are in place (renamed onto their
+  // names); last: no file of the run is left, so every output of the run is
+  // in place and a stop no longer applies.
+  void outputsCommitted(bool last);
+
   // Milliseconds of a steady clock, for the progress updates.
   static std::uint64_t tickCount();
 
@@ -204,6 +216,11 @@ class OLVCORE_API bzProcessThread {
   // sets it.
   using Clock = std::uint64_t (*)();
   static void setClock(Clock clock) noexcept;
+  // Test seam: when set, called on the worker right after a process has put
+  // a file's outputs in place, before it goes on; a test holds the run there
+  // to ask for a stop that comes too late. Null unless a test sets it.
+  using CommitHook = void (*)(bzProcessThread& process);
+  static void setCommitHook(CommitHook hook) noexcept;
 
  protected:
   bzFileList* fileList = nullptr;
@@ -256,6 +273,8 @@ class OLVCORE_API bzProcessThread {
   std::atomic<bool> terminated_{false};
   std::atomic<int> returnValue_{0};
   std::atomic<bool> failedCritically_{false};
+  std::atomic<bool> stopApplied_{false};
+  std::atomic<bool> outputsInPlace_{false};
   AnsiString criticalMessage_;  // written by the worker before running_ goes false
   std::mutex endMutex_;
   std::condition_variable endCv_;
