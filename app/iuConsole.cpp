@@ -263,7 +263,7 @@ int iuConsole::run() {
     }
   }
   if (outputEnded()) status = std::max<int>(status, stFailure);
-  if (stopped_) status = std::max<int>(status, stStopped);
+  if (stopped_ && !doneBeforeStop_) status = std::max<int>(status, stStopped);
   return status;
 }
 
@@ -285,6 +285,7 @@ int iuConsole::runMerge(const std::optional<AnsiString>& text) {
 
 int iuConsole::runAction(Action action, const std::optional<AnsiString>& text) {
   const Texts& t = texts();
+  doneBeforeStop_ = false;
   bzSettings settings;
   bzFileList files;
   bzReport report(false);
@@ -482,7 +483,11 @@ int iuConsole::runProcess(bzProcessThread& process, const AnsiString& started, b
     if (i < state.getFilesProceeded() && state.getFileInfo(static_cast<int>(i)).status == 0)
       status = stUsage;
   if (process.failedCritically() || saveFailed || outputEnded()) status = stFailure;
-  if (stopped_) status = stStopped;
+  // A stop that came once the run's outputs were in place (or after its
+  // end) stopped nothing: the report tells a completed run, and so does the
+  // status.
+  doneBeforeStop_ = !process.stopApplied();
+  if (stopped_ && process.stopApplied()) status = stStopped;
   return status;
 }
 

@@ -33,7 +33,7 @@ class iuConsole {
     stOk = 0,        // the action ran to its end, its report printed or saved
     stUsage = 1,     // a wrong command line or command file
     stFailure = 2,   // critical failure of the run, report not saved, function missing
-    stStopped = 130  // stopped by the user
+    stStopped = 130  // a stop by the user kept the run from its end
   };
 
   // Writes cp1250 text to the console: 0, or the errno value of the failure.
@@ -146,6 +146,10 @@ class iuConsole {
   int argc_;
   char** argv_;
   std::atomic<bool> stopped_{false};
+  // What the last command had to do was done when the stop came, so the
+  // stop stopped nothing of it: its process did not end stopped. Main
+  // thread only.
+  bool doneBeforeStop_ = false;
   std::atomic<bool> outputClosed_{false};
   std::atomic<bool> outputFailed_{false};
   std::mutex runningMutex_;

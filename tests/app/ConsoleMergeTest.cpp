@@ -20,7 +20,7 @@ using swde::iuConsole;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-TEST(ConsoleMerge, AStopEndsTheMergeWith130AndLeavesNoWorkFile) {
+TEST(ConsoleMerge, AStopEndsTheMergeWith130OrAfterItAndLeavesNoWorkFile) {
   testsupport::TempFolder folder{"olvconsolemerge"};
   const std::string data = std::string(OLV_SAMPLES) + "/../tests/data/merge/";
   for (const char* name : {"opis.swd", "geometria.swd"}) fs::copy_file(data + name, folder / name);
@@ -46,12 +46,14 @@ TEST(ConsoleMerge, AStopEndsTheMergeWith130AndLeavesNoWorkFile) {
     if (text == cp("Uruchomiono scalanie dokumentów\n")) console.stop();
     return 0;
   });
-  EXPECT_EQ(console.run(), iuConsole::stStopped);
+  const int status = console.run();
   EXPECT_EQ(out, cp("Uruchomiono scalanie dokumentów\nZakończono przetwarzanie\n"));
-  // The run may have ended before the stop reached it: the output is the
-  // older file or a whole merged one, never a part.
+  // The run may have put the merged file in place before the stop reached
+  // it: the output is the older file or a whole merged one, never a part,
+  // and the status tells which (a stop that came too late stopped nothing).
   const std::string merged = readFile(folder / "c.swd");
   EXPECT_TRUE(merged == "stary wynik\r\n" || merged.ends_with("\r\nSX;\r\nSWDEX;\r\n")) << merged;
+  EXPECT_EQ(status, merged == "stary wynik\r\n" ? iuConsole::stStopped : iuConsole::stOk);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder.path()))
     names.push_back(e.path().filename().string());

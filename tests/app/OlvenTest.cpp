@@ -988,8 +988,9 @@ TEST_F(OlvenMerge, ExitStatusesWithoutAMergedFileKeepTheOlderOutput) {
 }
 
 // Ctrl+C during the merge of a large generated pair: whenever the stop comes,
-// the run ends with 130 and leaves no work file, and the output is either
-// the older file untouched or a whole merged file, never a part of one.
+// the run leaves no work file, and the output is either the older file
+// untouched (status 130) or a whole merged file, never a part of one (a stop
+// that came once it was in place stopped nothing: status 0).
 TEST_F(OlvenMerge, CtrlCOnALongMergeLeavesNoPartOfAFile) {
   const std::string generate = std::string(OLV_OLVGEN) + " --para 100000 " + path("d_opis.swd") +
                                " " + path("d_geometria.swd") + " >/dev/null";
@@ -1000,12 +1001,12 @@ TEST_F(OlvenMerge, CtrlCOnALongMergeLeavesNoPartOfAFile) {
   ASSERT_TRUE(child.waitForOutput(kScStarted));
   child.signal(SIGINT);
   const Result r = child.finish();
-  EXPECT_EQ(r.status, 130) << r.out;
   EXPECT_EQ(r.out, kScStarted + kFinished);
   EXPECT_EQ(r.err, "");
   const std::string output = readFile(path("c.swd"));
   EXPECT_TRUE(output == "stary wynik\r\n" || output.ends_with("\r\nSX;\r\nSWDEX;\r\n"))
       << output.substr(output.size() > 200 ? output.size() - 200 : 0);
+  EXPECT_EQ(r.status, output == "stary wynik\r\n" ? 130 : 0) << r.out;
   EXPECT_TRUE(workFiles().empty());
   EXPECT_TRUE(leftovers().empty());
 }
