@@ -593,15 +593,25 @@ int iuConsole::runCommandFile(const AnsiString& fileName) {
   // included.
   int worst = stOk;
   int ran = 0;  // commands given to a function
+  doneBeforeStop_ = false;
+  bool atEnd = false;           // every command of the file was read
+  bool stoppedBetween = false;  // the loop ended at a stop between commands
   try {
-    while (!stopped_ && !outputEnded()) {
+    while (!outputEnded()) {
+      if (stopped_) {
+        stoppedBetween = true;
+        break;
+      }
       const iuCommandFile::Piece piece = file.next();
       if (piece.kind == iuCommandFile::Kind::ReadError) {
         write(t.cannotRead + echo(fileName) + "\n");
         worst = std::max<int>(worst, stUsage);
         break;
       }
-      if (piece.kind == iuCommandFile::Kind::End) break;
+      if (piece.kind == iuCommandFile::Kind::End) {
+        atEnd = true;
+        break;
+      }
       if (piece.kind == iuCommandFile::Kind::Skipped) continue;
 
       const AnsiString& word = piece.function;
@@ -642,8 +652,27 @@ int iuConsole::runCommandFile(const AnsiString& fileName) {
   }
   // A file that ran nothing did not do what it was meant to.
   if (ran == 0) worst = std::max<int>(worst, stUsage);
-  if (stopped_) worst = std::max<int>(worst, stStopped);
+  if (stopped_) {
+    // The stop keeps the rest of the file from running: it stopped nothing
+    // only when it came once the last command run was done and no command
+    // was left after it.
+    doneBeforeStop_ = doneBeforeStop_ && (atEnd || (stoppedBetween && !commandsLeft(file)));
+    if (!doneBeforeStop_) worst = std::max<int>(worst, stStopped);
+  }
   return worst;
+}
+
+bool iuConsole::commandsLeft(iuCommandFile& file) {
+  try {
+    for (;;) {
+      const iuCommandFile::Piece piece = file.next();
+      if (piece.kind == iuCommandFile::Kind::End) return false;
+      if (piece.kind != iuCommandFile::Kind::Skipped) return true;
+    }
+  } catch (...) {
+    // A piece that cannot be read might have been a command.
+    return true;
+  }
 }
 
 // ---------------------------------------------------------------------------

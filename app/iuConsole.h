@@ -26,6 +26,8 @@ namespace swde {
 
 using plat::AnsiString;
 
+class iuCommandFile;
+
 class iuConsole {
  public:
   // Exit statuses of the program.
@@ -136,6 +138,9 @@ class iuConsole {
   // document (authorization and verification).
   static int documentsStatus(int status, const bzFileList& files,
                              const std::function<bool(unsigned)>& written);
+  // Whether the file holds a command after the pieces read so far (asked
+  // after a stop between commands); a piece that cannot be read counts.
+  static bool commandsLeft(iuCommandFile& file);
   void printNewLines(bzReport& report);
   // Sleeps up to ms, less when the process ends first.
   void pause(const bzProcessThread& process, unsigned ms);
@@ -146,9 +151,9 @@ class iuConsole {
   int argc_;
   char** argv_;
   std::atomic<bool> stopped_{false};
-  // What the last command had to do was done when the stop came, so the
-  // stop stopped nothing of it: its process did not end stopped. Main
-  // thread only.
+  // What the last command (or command file) had to do was done when the stop
+  // came, so the stop stopped nothing of it: no process of it ended stopped
+  // and no command was left to run. Main thread only.
   bool doneBeforeStop_ = false;
   std::atomic<bool> outputClosed_{false};
   std::atomic<bool> outputFailed_{false};

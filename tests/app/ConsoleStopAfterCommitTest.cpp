@@ -85,6 +85,9 @@ class ConsoleStopAfterCommit : public ::testing::Test {
 };
 
 TEST_F(ConsoleStopAfterCommit, TheStatusTellsWhetherTheStopKeptAnOutputFromTheDisk) {
+  writeFile(path("jedno.txt"), "sc -pwe " + path("opis.swd") + " " + path("geometria.swd") +
+                                   " -pwy " + path("c.swd") + ";\n");
+  writeFile(path("dwa.txt"), readFile(path("jedno.txt")) + "sk -pwe " + path("opis.swd") + ";\n");
   struct Case {
     const char* what;
     std::vector<std::string> words;
@@ -101,6 +104,16 @@ TEST_F(ConsoleStopAfterCommit, TheStatusTellsWhetherTheStopKeptAnOutputFromTheDi
        {"ga", "-pwe", path("przyklad.swd"), path("przyklad.swg")},
        iuConsole::stStopped,
        true},
+      // A command file: the stop keeps the later commands from running; the
+      // merge itself was done.
+      {"a command file whose last command was done",
+       {"-pol", path("jedno.txt")},
+       iuConsole::stOk,
+       false},
+      {"a command file with a command left",
+       {"-pol", path("dwa.txt")},
+       iuConsole::stStopped,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,6 +122,8 @@ TEST_F(ConsoleStopAfterCommit, TheStatusTellsWhetherTheStopKeptAnOutputFromTheDi
     EXPECT_EQ(e.out.find(kStopLine) != std::string::npos, c.stopLine) << e.out;
     EXPECT_NE(e.out.find("\nSTOP: "), std::string::npos) << e.out;
     EXPECT_TRUE(e.out.ends_with(kFinished)) << e.out;
+    // The syntax check after the merge never ran.
+    EXPECT_EQ(e.out.find("Rozpoczeto proces analizy syntaktycznej"), std::string::npos);
   }
   EXPECT_TRUE(readFile(path("c.swd")).ends_with("\r\nSX;\r\nSWDEX;\r\n"));
 }
