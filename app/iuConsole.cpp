@@ -53,6 +53,8 @@ struct Texts {
   AnsiString outputNotRegular = cp("Plik wynikowy nie jest zwykłym plikiem: ");
   AnsiString unknownCommand = cp("Pominięto nieznane polecenie: ");
   AnsiString stopped = cp("Przetwarzanie zostało przerwane przez użytkownika");
+  AnsiString reportLost =
+      cp("Pliki wynikowe zostały zapisane; program przerwano przed zapisaniem raportu");
   AnsiString finished = cp("Zakończono przetwarzanie\n");
   AnsiString commandFileError = cp("Błąd przetwarzania pliku z poleceniami w linii %d. %s\n");
   AnsiString commandFileErrorBare = cp("Błąd przetwarzania pliku z poleceniami w linii %d.");
@@ -201,6 +203,16 @@ void iuConsole::stop() {
 
 AnsiString iuConsole::stopLine() {
   return texts().stopped;
+}
+
+AnsiString iuConsole::reportLostLine() {
+  return texts().reportLost;
+}
+
+int iuConsole::overdueStatus() {
+  std::lock_guard<std::mutex> g(runningMutex_);
+  const bool inPlace = !inCommandFile_ && running_ && running_->outputsInPlace();
+  return inPlace ? stFailure : stStopped;
 }
 
 void iuConsole::setTemporaryReport(const std::string& path) {
@@ -585,7 +597,7 @@ int iuConsole::runCommandFile(const AnsiString& fileName) {
   commandDev_ = st.st_dev;
   commandIno_ = st.st_ino;
   struct Leave {
-    bool& in;
+    std::atomic<bool>& in;
     ~Leave() { in = false; }
   } leave{inCommandFile_};
 

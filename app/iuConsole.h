@@ -74,8 +74,15 @@ class iuConsole {
   // if there is one. The run's thread never holds the path's lock across a
   // read or a write.
   void removeTemporaryReport();
+  // The same: the exit status of that end. stStopped, or stFailure when
+  // every output of the running command was in place already (not in a
+  // command file, whose later commands the end keeps from running): the end
+  // then loses the report, not the outputs.
+  int overdueStatus();
   // The line that tells of a stop by the user.
   static AnsiString stopLine();
+  // The line of a program ended at once after the outputs were in place.
+  static AnsiString reportLostLine();
 
   // Writes a cp1250 text. A closed pipe ends the run without a further word;
   // any other failure ends it as a failed run (status 2).
@@ -168,7 +175,7 @@ class iuConsole {
   std::mutex temporaryMutex_;
   std::string temporaryReport_;  // under temporaryMutex_
   // The command file being run (device and inode).
-  bool inCommandFile_ = false;
+  std::atomic<bool> inCommandFile_{false};
   dev_t commandDev_ = 0;
   ino_t commandIno_ = 0;
   bzCriticalNotifier notifier_;

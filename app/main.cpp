@@ -126,15 +126,20 @@ int main(int argc, char** argv) {
     // The run did not end after a stop: it is blocked in a read or a write
     // that the stop cannot reach. The program ends here, on the signals'
     // thread, without unwinding the blocked one: the terminal and the title
-    // as they were, no temporary report left behind.
+    // as they were, no temporary report left behind. When every output of
+    // the command was in place already, the end loses the report only: that
+    // is what the line and the status say, not a stop of the command.
     const std::string stopLine = err.bytesOf(swde::iuConsole::stopLine() + "\n");
+    const std::string reportLostLine = err.bytesOf(swde::iuConsole::reportLostLine() + "\n");
     auto endNow = [&] {
       if (runEnded) return;  // the main thread is ending by itself
+      const int status = console.overdueStatus();
       plat::ConsoleKeyboard::restoreAtExit();
       title.restoreWithoutWaiting();
       console.removeTemporaryReport();
-      plat::writeIfReady(STDERR_FILENO, stopLine);
-      ::_exit(swde::iuConsole::stStopped);
+      plat::writeIfReady(STDERR_FILENO,
+                         status == swde::iuConsole::stStopped ? stopLine : reportLostLine);
+      ::_exit(status);
     };
 
     auto onEvent = [&](plat::ConsoleSignals::Event event) {

@@ -1,8 +1,8 @@
 // The console's verdict on a stop that comes once outputs are in place: the
 // console runs in the test's own process, its run held right after a commit
 // (support/HeldCommit.h) while the test stops it, as a Ctrl+C at that moment
-// would. The exit status and the printed report must tell what is on the
-// disk.
+// would. The exit status, the printed report and what the program would say
+// if it had to end at once must tell what is on the disk.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ const std::string kFinished = "Zakończono przetwarzanie\n";
 
 struct Ending {
   int status = -1;
-  std::string out;  // UTF-8
+  std::string out;   // UTF-8
+  int overdue = -1;  // the status of an end at once while the run was held
 };
 
 class ConsoleStopAfterCommit : public ::testing::Test {
@@ -74,6 +75,7 @@ class ConsoleStopAfterCommit : public ::testing::Test {
     std::thread run([&] { e.status = console.run(); });
     held.gate.waitReached();
     console.stop();
+    e.overdue = console.overdueStatus();
     held.gate.open();
     run.join();
     e.out = plat::cp1250ToUtf8(out);
@@ -92,26 +94,31 @@ TEST_F(ConsoleStopAfterCommit, TheStatusTellsWhetherTheStopKeptAnOutputFromTheDi
     const char* what;
     std::vector<std::string> words;
     int status;
+    int overdue;    // the program ended at once while held: only the report lost
     bool stopLine;  // the printed report tells of a stop
   };
   const Case cases[] = {
-      {"sc: the merged file in place", merge(), iuConsole::stOk, false},
+      {"sc: the merged file in place", merge(), iuConsole::stOk, iuConsole::stFailure, false},
       {"ga: the one input's pair in place",
        {"ga", "-pwe", path("przyklad.swd")},
        iuConsole::stOk,
+       iuConsole::stFailure,
        false},
       {"ga: the second input not read",
        {"ga", "-pwe", path("przyklad.swd"), path("przyklad.swg")},
        iuConsole::stStopped,
+       iuConsole::stStopped,
        true},
-      // A command file: the stop keeps the later commands from running; the
-      // merge itself was done.
+      // A command file: the stop keeps the later commands from running (and
+      // so would the end of the program at once); the merge itself was done.
       {"a command file whose last command was done",
        {"-pol", path("jedno.txt")},
        iuConsole::stOk,
+       iuConsole::stStopped,
        false},
       {"a command file with a command left",
        {"-pol", path("dwa.txt")},
+       iuConsole::stStopped,
        iuConsole::stStopped,
        false},
   };
@@ -119,6 +126,7 @@ TEST_F(ConsoleStopAfterCommit, TheStatusTellsWhetherTheStopKeptAnOutputFromTheDi
     SCOPED_TRACE(c.what);
     const Ending e = runHeld(c.words);
     EXPECT_EQ(e.status, c.status) << e.out;
+    EXPECT_EQ(e.overdue, c.overdue);
     EXPECT_EQ(e.out.find(kStopLine) != std::string::npos, c.stopLine) << e.out;
     EXPECT_NE(e.out.find("\nSTOP: "), std::string::npos) << e.out;
     EXPECT_TRUE(e.out.ends_with(kFinished)) << e.out;

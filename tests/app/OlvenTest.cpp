@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -985,6 +986,54 @@ TEST_F(OlvenMerge, ExitStatusesWithoutAMergedFileKeepTheOlderOutput) {
   expectCases(*this, cases, [this](const auto& a) { return run(a); });
   EXPECT_EQ(readFile(path("c.swd")), "stary wynik\r\n");
   EXPECT_TRUE(workFiles().empty());
+}
+
+// The program ended at once after its merged file was in place: standard
+// output is a pipe filled before the start and never read, so the console
+// blocks at its first word while the merge runs to its end. The stop comes
+// once the merged file has taken the older one's place and the merge's work
+// files are gone (the test follows the folder's changes): the end loses the
+// report, not the output, and says so.
+TEST_F(OlvenMerge, AnEndAtOnceAfterTheMergedFileWasInPlaceLosesOnlyTheReport) {
+  writeFile(path("c.swd"), "stary wynik\r\n");
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string chunk(4096, 'x');
+  while (::write(out[1], chunk.data(), chunk.size()) > 0 || ::write(out[1], "x", 1) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(::fcntl(out[1], F_SETFL, 0), 0);  // the program's writes wait
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO), 0);
+
+  OlvenStreams streams;
+  streams.output = OlvenStreams::Output::Descriptor;
+  streams.outputFd = out[1];
+  streams.env = {"OLVEN_STOP_GRACE_MS=0"};
+  Child child({"sc", "-pwe", "opis.swd", "geometria.swd", "-pwy", "c.swd"}, dir_, tmp(), streams);
+  auto done = [&] {
+    return readFile(path("c.swd")).ends_with("\r\nSWDEX;\r\n") && workFiles().empty();
+  };
+  const auto end = std::chrono::steady_clock::now() + testsupport::kHangGuard;
+  while (!done()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    pollfd p{watch, POLLIN, 0};
+    ASSERT_GT(::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))), 0)
+        << "the merge did not end";
+    char events[4096];
+    ASSERT_GT(::read(watch, events, sizeof events), 0);
+  }
+  child.signal(SIGINT);
+  const Result r = child.finish(false);
+  ::close(watch);
+  ::close(out[0]);
+  ::close(out[1]);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Pliki wynikowe zostały zapisane; program przerwano przed zapisaniem raportu\n");
+  EXPECT_TRUE(readFile(path("c.swd")).ends_with("\r\nSX;\r\nSWDEX;\r\n"));
+  EXPECT_TRUE(leftovers().empty());  // the temporary report is gone
 }
 
 // Ctrl+C during the merge of a large generated pair: whenever the stop comes,
