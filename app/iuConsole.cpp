@@ -817,9 +817,13 @@ AnsiString iuConsole::helpText() {
    istnieje, musi być zwykłym plikiem (nie katalogiem, urządzeniem ani
    potokiem).
  * Przytrzymanie spacji w czasie przetwarzania pokazuje jego stan; Ctrl+C
-   przerywa przetwarzanie (plik poleceń nie jest wtedy czytany dalej). Gdy
-   przetwarzanie nie zakończy się w ciągu 3 sekund od przerwania albo po
-   ponownym Ctrl+C, program kończy się od razu, bez raportu.
+   przerywa przetwarzanie (plik poleceń nie jest wtedy czytany dalej).
+   Przerwanie, które przyszło po zapisaniu wszystkich plików wynikowych
+   (albo po końcu przetwarzania), niczego nie przerywa: przetwarzanie
+   kończy się zwykłym kodem.
+   Gdy przetwarzanie nie zakończy się w ciągu 3 sekund od przerwania albo po
+   ponownym Ctrl+C, program kończy się od razu, bez raportu (z kodem 2, gdy
+   pliki wynikowe polecenia były już zapisane).
  * Kod wyjścia: 0 - przetwarzanie doszło do końca, a raport został wypisany
    lub zapisany (błędy znalezione w danych nie są niepowodzeniem);
    dla SC kod 0 oznacza, że plik wynikowy został zapisany;
@@ -829,7 +833,8 @@ AnsiString iuConsole::helpText() {
    standardowe wyjście, (GA, WA) istniejący plik wejściowy, dla którego nie
    powstał dokument, albo (SC) scalanie odrzucone lub nieudane, po którym
    nie powstał plik wynikowy;
-   130 - przetwarzanie przerwane przez użytkownika.
+   130 - przetwarzanie przerwane przez użytkownika (dla GA i SC: pliki
+   wynikowe przerwanego pliku nie zostały zapisane).
    Niezgodne lub brakujące sumy kontrolne znalezione przez WA są błędami
    w danych i same nie zmieniają kodu wyjścia.
  * Szablony dokumentów GA i WA są brane z rejestru programu; gdy ich tam nie
