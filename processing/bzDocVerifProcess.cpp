@@ -236,6 +236,10 @@ void bzDocVerifProcess::processFile() {
   // As in the authorization: an older document stays as it was.
   if (!published) bzProcessThread::addToReport(cp("Dokument weryfikacji nie został zapisany"));
   written_[static_cast<std::size_t>(currentFile)] = published ? 1 : 0;
+  // After the last input's document a stop has nothing left to keep from
+  // the disk.
+  if (published)
+    outputsCommitted(static_cast<unsigned>(currentFile) + 1 == fileList->getFileCount());
 }
 
 void bzDocVerifProcess::createDocument() {

@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "processing/bzDocAuthProcess.h"
 #include "processing/bzDocGenerator.h"
+#include "processing/bzDocVerifProcess.h"
 #include "processing/bzMergeProcess.h"
 #include "support/Files.h"
 #include "support/HeldCommit.h"
@@ -100,6 +101,25 @@ class StopAfterCommit : public ::testing::Test {
     });
   }
 
+  // The verification of the authorization's copy of sample name.
+  Ending verify(const std::string& name, int holdAt) {
+    const std::string input = copy(kSamples + name, name);
+    {
+      testsupport::RunObjects r;
+      r.files.addFile(name, input);
+      EXPECT_TRUE(r.report.Create(&r.files));
+      bzRun<bzDocAuthProcess> p(&r.files, &r.report, &r.settings, &r.state);
+      p.start();
+      p.waitFor();
+    }
+    const std::string stem = name.substr(0, name.rfind('.'));
+    const std::string copied = folder_ / (stem + "_crc" + name.substr(stem.size()));
+    testsupport::RunObjects r;
+    return runHeld<bzDocVerifProcess>(r, {copied}, holdAt, [](const bzDocVerifProcess& p) {
+      return std::vector<bool>{p.documentWritten(0)};
+    });
+  }
+
   Ending merge() {
     const std::vector<std::string> inputs = {copy(kMergeData + "opis.swd", "opis.swd"),
                                              copy(kMergeData + "geometria.swd", "geometria.swd")};
@@ -131,6 +151,7 @@ TEST_F(StopAfterCommit, AfterTheRunsLastOutputsTheRunEndsAsCompleted) {
        },
        {true, true},
        2},
+      {"the verification's document", [this] { return verify("przyklad.swd", 1); }, {true}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
