@@ -186,8 +186,7 @@ void bzDocAuthProcess::processFile() {
       copySize_ = out_->getPosition();
       setMessage(cp("Generacja dokumentu autoryzacji"));
       try {
-        createDocument(targets);
-        published = true;
+        published = createDocument(targets);
       } catch (const plat::Exception& e) {
         addToReport(cp("Wystąpił błąd w trakcie generacji dokumentu do autoryzacji: ") +
                     failureText(e));
@@ -303,7 +302,7 @@ bool bzDocAuthProcess::processLine(const sxLine& l) {
   return true;
 }
 
-void bzDocAuthProcess::createDocument(const bzDocTargets& targets) {
+bool bzDocAuthProcess::createDocument(const bzDocTargets& targets) {
   addToReport(cp("Generowanie dokumentu autoryzacji: ") +
               plat::fileNameToCp1250(targets.documentPath));
   bzDocGenerator gen(bzDocGenerator::today(), "...", targets.copyName, copySize_,
@@ -315,7 +314,11 @@ void bzDocAuthProcess::createDocument(const bzDocTargets& targets) {
   gen.closeDocument();
   bzOutFileStream doc(targets.documentPath, 32768);
   doc.putBytes(gen.getDocument());
+  // A report that lost lines (this file's among them) tells nothing of the
+  // pair: it does not take its place.
+  if (reportFailed()) return false;
   publishTogether(*out_, doc);
+  return true;
 }
 
 }  // namespace swde

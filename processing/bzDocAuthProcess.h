@@ -67,7 +67,9 @@ class OLVCORE_API bzDocAuthProcess : public bzProcessThread {
   // Rebuilds the line, sums it and writes it; false when a field could not
   // be read.
   bool processLine(const sxLine& l);
-  void createDocument(const bzDocTargets& targets);
+  // Writes the document and puts the pair in place; false when the report
+  // failed, the pair then dropped.
+  bool createDocument(const bzDocTargets& targets);
   // An output of input i that is an input of the run: reported, true.
   bool refuseTarget(unsigned i);
   void countError();

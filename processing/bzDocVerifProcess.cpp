@@ -224,8 +224,7 @@ void bzDocVerifProcess::processFile() {
   if (toTheEnd) {
     setMessage(cp("Generacja dokumentu weryfikacji"));
     try {
-      createDocument();
-      published = true;
+      published = createDocument();
     } catch (const plat::Exception& e) {
       bzProcessThread::addToReport(
           cp("Wystąpił błąd w trakcie generacji dokumentu do weryfikacji: ") + failureText(e));
@@ -242,7 +241,7 @@ void bzDocVerifProcess::processFile() {
     outputsCommitted(static_cast<unsigned>(currentFile) + 1 == fileList->getFileCount());
 }
 
-void bzDocVerifProcess::createDocument() {
+bool bzDocVerifProcess::createDocument() {
   const unsigned i = static_cast<unsigned>(currentFile);
   const AnsiString name = fileList->getFileName(i);
   const AnsiString path = bzVerifDocumentPath(*settings, fileList->getFilePath(i), name);
@@ -257,7 +256,11 @@ void bzDocVerifProcess::createDocument() {
     gen.addSection(s.present, counters_.getSectionName(slot), s.chars, s.records, s.sum);
   }
   gen.closeDocument();
+  // A report that lost lines (this file's findings among them) ended the
+  // walk early: the sums are not the file's, and no document is made.
+  if (reportFailed()) return false;
   gen.save(path);
+  return true;
 }
 
 }  // namespace swde

@@ -42,7 +42,8 @@ class OLVCORE_API bzDocVerifProcess : public bzProcessThread {
   // false when the line carries none. A line that does not read exactly as
   // the authorization writes it stores a sum that no computed one matches.
   bool calcCRCLine(const sxLine& l, bzSumCRC& sum, std::uint32_t& stored);
-  void createDocument();
+  // Writes the document; false when the report failed, no document then.
+  bool createDocument();
   bool refuseTarget(unsigned i);
 
   const sxLine* line_ = nullptr;

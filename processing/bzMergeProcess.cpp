@@ -3014,6 +3014,9 @@ void bzMergeProcess::updateRelationsIds() {
       ok = processFilePartResult();
       if (ok) mergedFile->saveLinesToFile("\r\nSWDEX;\r\n");
     }
+    // A report that lost lines ends the pass as a stop does; the merged file
+    // it would not tell of never takes the output's place.
+    if (reportFailed()) ok = false;
     if (ok) {
       // The objects and their tables have done their work: they go while
       // the merged file goes to the disk, here after it when no thread can

@@ -92,9 +92,11 @@ class OLVCORE_API bzProcessThread {
   // Waits for the end of the run.
   void waitFor();
   bool isRunning() const { return running_; }
-  // True once this run or the run it follows (followStopOf) is asked to stop.
+  // True once this run or the run it follows (followStopOf) is asked to stop,
+  // and once the report could not be written: a run whose report has lost
+  // lines ends at once, as a stopped one does.
   bool isTerminated() const {
-    return terminated_ || (stopSource_ && stopSource_->terminated_.load());
+    return terminated_ || reportFailed() || (stopSource_ && stopSource_->terminated_.load());
   }
   // After the run: a stop was asked for before every output of the run was
   // in place, so the run counts as stopped (its report ends with the stop
@@ -103,6 +105,9 @@ class OLVCORE_API bzProcessThread {
   bool stopApplied() const { return stopApplied_; }
   // Every output of the run is in place (also while the run still ends).
   bool outputsInPlace() const { return outputsInPlace_; }
+  // A write of the report failed: the run ends, and no output may be put in
+  // place any more (what is written from now on would be told by no report).
+  bool reportFailed() const { return report && report->failed(); }
   // 0, or -1 after a run that ran out of memory.
   int returnValue() const { return returnValue_; }
   // The run ended through a critical failure (also a report that could not

@@ -64,7 +64,7 @@ void syncFolder(const AnsiString& path) {
 struct ReportTexts {
   AnsiString openError = plat::cp("Błąd otwarcia pliku raportu");
   AnsiString readError = plat::cp("Błąd odczytu pliku raportu ");
-  AnsiString writeError = plat::cp("Błąd zapisu pliku raportu ");
+  AnsiString writeError = plat::cp("Błąd zapisu pliku tymczasowego raportu w folderze ");
   AnsiString createError = plat::cp("Nie można utworzyć pliku tymczasowego raportu w folderze ");
   AnsiString corrupt = plat::cp("Plik raportu jest uszkodzony: ");
   AnsiString shortHeader = plat::cp("niepełny nagłówek");
@@ -77,6 +77,11 @@ struct ReportTexts {
   AnsiString saveError = plat::cp("Nie można zapisać raportu w pliku ");
   AnsiString sourceError = plat::cp("Nie można odczytać pliku raportu ");
   AnsiString kept = plat::cp(". Raport pozostał w pliku ");
+  AnsiString notSaved = plat::cp("Raport nie został zapisany: ");
+  AnsiString olderKept = plat::cp(". Wcześniejszy plik raportu ");
+  AnsiString olderKeptEnd = plat::cp(" pozostał bez zmian");
+  AnsiString noneMade = plat::cp(". Plik raportu ");
+  AnsiString noneMadeEnd = plat::cp(" nie został utworzony");
   AnsiString tooShort = plat::cp("plik jest krótszy niż oczekiwano");
   AnsiString notRegular = plat::cp("Plik raportu nie jest zwykłym plikiem: ");
   AnsiString fileOutside = plat::cp("numer pliku %d spoza listy plików na pozycji %d");
@@ -163,9 +168,20 @@ void bzReport::corrupt(const AnsiString& detail) {
   readFail(texts().corrupt + shown(path_) + " (" + detail + ")");
 }
 
+AnsiString bzReport::writeFailure(int err) const {
+  // The folder, not the file: a report that failed is never saved, and its
+  // temporary file goes with it.
+  return texts().writeError + shown(tempFolder_) + " (" + plat::fileWriteErrorReason(err) + ")";
+}
+
 AnsiString bzReport::failureMessage() const {
   Guard guard(lock_);
   return failure_;
+}
+
+AnsiString bzReport::notSavedMessage() const {
+  Guard guard(lock_);
+  return texts().notSaved + failure_;
 }
 
 AnsiString bzReport::readErrorMessage() const {
@@ -204,6 +220,7 @@ bool bzReport::Create(const bzFileList* files) {
   writePos_ = readPos_ = readEnd_ = 0;
 
   const AnsiString folder = plat::tempFolder();
+  tempFolder_ = folder;
   AnsiString created;
   const int fd = plat::createTempFile(folder, "TMP", ".$$$", created);
   if (fd < 0) {
@@ -226,7 +243,7 @@ bool bzReport::Create(const bzFileList* files) {
   }
   int err = 0;
   if (!writeAll(fd_, header.data(), header.size(), 0, err)) {
-    fail(texts().writeError + shown(path_) + " (" + plat::fileWriteErrorReason(err) + ")");
+    fail(writeFailure(err));
     if (::ftruncate(fd_, 0) != 0) {
       // The header is void anyway; the report stays failed.
     }
@@ -250,7 +267,7 @@ void bzReport::AddLine(std::int64_t lineNo, std::int32_t fileIdx, std::int64_t p
   record.append(text, 0, n);
   int err = 0;
   if (!writeAll(fd_, record.data(), record.size(), writePos_, err)) {
-    fail(texts().writeError + shown(path_) + " (" + plat::fileWriteErrorReason(err) + ")");
+    fail(writeFailure(err));
     // Cut off what part of the record reached the disk, so that the file
     // stays a report of the lines before.
     if (::ftruncate(fd_, static_cast<off_t>(writePos_)) != 0) {
@@ -469,6 +486,19 @@ bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error) {
   const ReportTexts& t = texts();
   if (path_.empty()) {
     if (error) *error = t.notCreated;
+    return false;
+  }
+  if (failed_.load()) {
+    // The lines after the failure, the run's ending among them, are not in
+    // the file: it is no report to keep. The target stays as it was.
+    closeStream();
+    if (tempOwned_) ::unlink(tempPath_.c_str());
+    tempOwned_ = false;
+    struct stat st;
+    const bool older = ::lstat(target.c_str(), &st) == 0;
+    if (error)
+      *error = t.notSaved + failure_ + (older ? t.olderKept : t.noneMade) + shown(target) +
+               (older ? t.olderKeptEnd : t.noneMadeEnd);
     return false;
   }
   const AnsiString source = path_;

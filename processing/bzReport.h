@@ -14,12 +14,14 @@
 // -1 has the same bits).
 //
 // Failures never raise. Writing: the first failed write is kept (failed(),
-// failureMessage()) and every later AddLine does nothing, so the worker can
-// end the run. Reading: a file that is not a complete report (a count or a
-// length that does not fit in the bytes left, a record cut short, a record
-// naming a file outside the header's list) stops the reading (readFailed(),
-// readErrorMessage()); GetNextLine then returns null. Messages show paths as
-// cp1250 text (plat::fileNameToCp1250); the header keeps the raw bytes.
+// failureMessage(), which names the temporary folder, not the file) and
+// every later AddLine does nothing, so the worker can end the run; a report
+// that failed lacks its ending and is never saved. Reading: a file that is
+// not a complete report (a count or a length that does not fit in the bytes
+// left, a record cut short, a record naming a file outside the header's
+// list) stops the reading (readFailed(), readErrorMessage()); GetNextLine
+// then returns null. Messages show paths as cp1250 text
+// (plat::fileNameToCp1250); the header keeps the raw bytes.
 #pragma once
 
 #include <sys/types.h>
@@ -106,8 +108,12 @@ class OLVCORE_API bzReport {
   // the report's own file changes nothing and succeeds. On failure the
   // result is false, the report's file stays where it is (and is no longer
   // deleted by the destructor) and *error, when given, names the target, the
-  // reason and the kept file. Writing ends with the first call, whatever its
-  // result.
+  // reason and the kept file. A report whose writing failed is not saved at
+  // all: false, its temporary file deleted, target untouched, and *error
+  // says so: "Raport nie został zapisany: <failure>. Wcześniejszy plik
+  // raportu <target> pozostał bez zmian" (". Plik raportu <target> nie
+  // został utworzony" when there was none). Writing ends with the first
+  // call, whatever its result.
   bool SaveToFile(const AnsiString& target, AnsiString* error = nullptr);
 
   // keepForViewing only (false otherwise, nothing done): opens a saved
@@ -126,6 +132,8 @@ class OLVCORE_API bzReport {
 
   bool failed() const { return failed_.load(); }
   AnsiString failureMessage() const;
+  // "Raport nie został zapisany: " + failureMessage().
+  AnsiString notSavedMessage() const;
   bool readFailed() const { return readFailed_.load(); }
   AnsiString readErrorMessage() const;
 
@@ -135,6 +143,7 @@ class OLVCORE_API bzReport {
 
  private:
   bool writeAll(int fd, const char* data, std::size_t size, std::int64_t offset, int& err);
+  AnsiString writeFailure(int err) const;
   bool readAt(std::int64_t offset, char* data, std::size_t size);
   bool copyTo(const AnsiString& source, const AnsiString& target, AnsiString& message);
   void closeStream();
@@ -148,6 +157,7 @@ class OLVCORE_API bzReport {
   bool writable_ = false;    // fd_ is the temporary file being written
   AnsiString path_;
   AnsiString tempPath_;
+  AnsiString tempFolder_;            // where Create made tempPath_
   bool tempOwned_ = false;           // the destructor deletes tempPath_
   std::vector<AnsiString> folders_;  // of each header entry, read by Open
   std::atomic<std::int32_t> lineCount_{0};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/RtfReader.h"
@@ -170,11 +172,26 @@ class DocProcess : public ::testing::Test {
     std::vector<testsupport::ReportLine> lines;
     std::vector<bool> documents;
     bool terminated = false;
+    bool failedCritically = false;
+    // When set, the report's writes fail from the first line holding this
+    // text on (UTF-8), as on a full disk.
+    std::string failAt;
   };
 
   template <class Process, class... Extra>
   void run(Run& r, const std::vector<std::string>& inputs, Extra&... extra) {
     for (const auto& path : inputs) r.files.addFile(plat::extractFileName(path), path);
+    if (!r.failAt.empty()) {
+      r.report->setWriteFunction([text = cp(r.failAt), full = false](int fd, const void* data,
+                                                                     std::size_t size,
+                                                                     off_t at) mutable -> ssize_t {
+        full = full || std::string_view(static_cast<const char*>(data), size).find(text) !=
+                           std::string_view::npos;
+        if (!full) return ::pwrite(fd, data, size, at);
+        errno = ENOSPC;
+        return -1;
+      });
+    }
     ASSERT_TRUE(r.report->Create(&r.files));
     bzRun<Process> p(&r.files, r.report.get(), &r.settings, r.state.get(), extra...);
     p.start();
@@ -182,6 +199,7 @@ class DocProcess : public ::testing::Test {
     r.lines = testsupport::drain(*r.report);
     for (unsigned i = 0; i < inputs.size(); ++i) r.documents.push_back(p.documentWritten(i));
     r.terminated = p.isTerminated();
+    r.failedCritically = p.failedCritically();
   }
 
   // ga, with the skips as given; the run's report.
@@ -821,6 +839,84 @@ TEST_F(DocProcess, OutputsThatAreNotRegularFilesAreRefusedAndKept) {
     ASSERT_EQ(::lstat(output.c_str(), &st), 0);
     EXPECT_TRUE(c.fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
     fs::remove(output);
+  }
+}
+
+// A report that cannot be written ends the run at once: no copy, document
+// or pair is put in place after the failed write (an older pair stays), and
+// what was put in place before it stays.
+TEST_F(DocProcess, AReportThatCannotBeWrittenPutsNothingMoreInPlace) {
+  const std::string a = put("a.swd", kFixture);
+  const std::string b = put("b.swd", kFixture);
+  const std::string c = put("c.swd", kFixture);
+  const struct {
+    const char* failAt;
+    std::vector<bool> documents;
+  } cases[] = {
+      {"Przetwarzanie pliku nr 2...", {true, false, false}},
+      {"Plik wynikowy z sumami kontrolnymi: ", {false, false, false}},
+      // The last line before the pair would take its place.
+      {"b_crc.swd.aut.rtf", {true, false, false}},
+      {"Podsumowanie liczby błędów i ostrzeżeń:", {true, true, true}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.failAt);
+    for (const char* name : {"a_crc.swd", "a_crc.swd.aut.rtf", "c_crc.swd", "c_crc.swd.aut.rtf"})
+      fs::remove(dir_ + name);
+    put("b_crc.swd", "starsza kopia");
+    put("b_crc.swd.aut.rtf", "starszy dokument");
+    Run r;
+    r.settings.skipComments = r.settings.skipWhiteChars = true;
+    r.failAt = k.failAt;
+    run<bzDocAuthProcess>(r, {a, b, c});
+    EXPECT_TRUE(r.failedCritically);
+    EXPECT_EQ(r.documents, k.documents);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string copy = dir_ + std::string(1, static_cast<char>('a' + i)) + "_crc.swd";
+      if (k.documents[i]) {
+        EXPECT_NE(readFile(copy).find("SWDEXC,"), std::string::npos) << copy;
+        EXPECT_TRUE(fs::exists(copy + ".aut.rtf")) << copy;
+      } else if (i == 1) {
+        EXPECT_EQ(readFile(copy), "starsza kopia");
+        EXPECT_EQ(readFile(copy + ".aut.rtf"), "starszy dokument");
+      } else {
+        EXPECT_FALSE(fs::exists(copy)) << copy;
+        EXPECT_FALSE(fs::exists(copy + ".aut.rtf")) << copy;
+      }
+    }
+    // No temporary copy or document is left behind.
+    std::vector<std::string> expected = {"a.swd", "b.swd", "b_crc.swd", "b_crc.swd.aut.rtf",
+                                         "c.swd"};
+    for (const char* name : {"a", "c"}) {
+      if (!k.documents[name[0] == 'a' ? 0 : 2]) continue;
+      expected.push_back(std::string(name) + "_crc.swd");
+      expected.push_back(std::string(name) + "_crc.swd.aut.rtf");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+  }
+
+  // The verification's walk ends at the failed write: its sums are not the
+  // file's, and no document is made from them.
+  ASSERT_EQ(auth({a}, true).documents, std::vector<bool>{true});
+  const std::string copy = dir_ + "a_crc.swd";
+  const struct {
+    const char* failAt;
+    bool document;
+  } verifCases[] = {
+      {"Przetwarzanie pliku nr 1...", false},
+      {"Generowanie dokumentu do weryfikacji: ", false},
+      {"Podsumowanie liczby błędów i ostrzeżeń:", true},
+  };
+  for (const auto& k : verifCases) {
+    SCOPED_TRACE(k.failAt);
+    put("a_crc.swd.wer.rtf", "starszy dokument");
+    Run r;
+    r.failAt = k.failAt;
+    run<bzDocVerifProcess>(r, {copy});
+    EXPECT_TRUE(r.failedCritically);
+    EXPECT_EQ(r.documents, std::vector<bool>{k.document});
+    EXPECT_EQ(readFile(copy + ".wer.rtf") == "starszy dokument", !k.document);
   }
 }
 

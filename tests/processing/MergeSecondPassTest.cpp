@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "merge/Mgfile.h"
@@ -811,6 +812,49 @@ TEST(bzMergeResult, AnOutputThereStaysAfterEveryEndingButACleanOne) {
                               }))
           << start << "\n"
           << dump(e.lines);
+    }
+  }
+}
+
+// A report that cannot be written ends the run at once, in whichever step
+// it fails: the output stays as it was and no work file is left. Once the
+// merged file is in place, a later failure leaves it there.
+TEST(bzMergeResult, AReportThatCannotBeWrittenEndsTheRunAndKeepsTheOutput) {
+  const struct {
+    const char* failAt;  // the first line the report cannot take
+    bool written;
+  } cases[] = {
+      {"Scalanie plików:", false},
+      {"Przetwarzanie pliku nr 2...", false},
+      {"nie został scalony", false},  // a finding of the pairing
+      {"nie istnieje", false},        // a finding of the second pass
+      {"Podsumowanie liczby błędów i ostrzeżeń:", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    SafetyRun r;
+    r.addPair(readFile(kData + "opis.swd"), readFile(kData + "geometria.swd"));
+    writeFile(r.folder / "wynik.swd", kOldOutput);
+    const auto before = contents(r.folder);
+    r.report.setWriteFunction([text = cp(c.failAt), full = false](int fd, const void* data,
+                                                                  std::size_t size,
+                                                                  off_t at) mutable -> ssize_t {
+      full = full || std::string_view(static_cast<const char*>(data), size).find(text) !=
+                         std::string_view::npos;
+      if (!full) return ::pwrite(fd, data, size, at);
+      errno = ENOSPC;
+      return -1;
+    });
+    const Ending e = runMerge(r);
+    EXPECT_TRUE(e.critical);
+    EXPECT_TRUE(r.report.failed());
+    EXPECT_EQ(e.written, c.written);
+    const auto after = contents(r.folder);
+    if (c.written) {
+      EXPECT_EQ(after.size(), 3u);  // the inputs and the merged file
+      EXPECT_TRUE(after.at("wynik.swd").ends_with("\r\nSX;\r\nSWDEX;\r\n"));
+    } else {
+      EXPECT_EQ(after, before);
     }
   }
 }

@@ -532,25 +532,63 @@ TEST_F(ReportTest, WriteFailureIsKeptOnceAndStopsFurtherLines) {
   });
   add(r, kLines);
   EXPECT_TRUE(r.failed());
-  EXPECT_EQ(r.failureMessage(),
-            cp("Błąd zapisu pliku raportu ") + temp + cp(" (brak miejsca na dysku)"));
+  // The folder, not the temporary file, which goes with the report.
+  EXPECT_EQ(r.failureMessage(), cp("Błąd zapisu pliku tymczasowego raportu w folderze ") + dir_ +
+                                    cp(" (brak miejsca na dysku)"));
   EXPECT_EQ(calls, 4);  // nothing tried after the failure
   EXPECT_EQ(r.getLineCount(), 2);
   r.AddLine(1, 1, 1, "more");
   EXPECT_EQ(calls, 4);
   EXPECT_EQ(r.getLineCount(), 2);
 
-  // The half-written record is gone: the file is a sound report of the lines
-  // before the failure.
+  // The half-written record is gone: the lines before the failure read back
+  // whole while the run still shows them.
   EXPECT_EQ(drain(r), (std::vector<Line>{kLines[0], kLines[1]}));
   EXPECT_FALSE(r.readFailed());
-  const std::string target = dir_ + "/out.rpt";
-  r.setWriteFunction(nullptr);
-  ASSERT_TRUE(r.SaveToFile(target));
-  bzReport viewer(true);
-  ASSERT_TRUE(viewer.Open(target));
-  EXPECT_EQ(drain(viewer), (std::vector<Line>{kLines[0], kLines[1]}));
-  EXPECT_FALSE(viewer.readFailed());
+  EXPECT_TRUE(exists(temp));
+}
+
+// A report that lost lines has no ending: it is never saved, whichever way
+// the saving would go. An older target keeps its bytes, a missing one is not
+// made, the temporary file goes at once, and the message says which.
+TEST_F(ReportTest, AReportWhoseWritingFailedIsNeverSaved) {
+  for (const bool keep : {false, true}) {
+    for (const bool older : {true, false}) {
+      SCOPED_TRACE(std::string(keep ? "kept for viewing, " : "") +
+                   (older ? "older target" : "no target"));
+      const std::string target = dir_ + "/raport.rpt";
+      if (older) writeFile(target, "starszy raport");
+      bzReport r(keep);
+      ASSERT_TRUE(r.Create(&files_));
+      const std::string temp = r.getPath();
+      r.AddLine(-1, -1, -1, "przed");
+      r.setWriteFunction([](int, const void*, std::size_t, off_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+      });
+      r.AddLine(-1, -1, -1, "zakończenie");
+      ASSERT_TRUE(r.failed());
+      r.setWriteFunction(nullptr);
+      std::string error;
+      EXPECT_FALSE(r.SaveToFile(target, &error));
+      const std::string failure = cp("Błąd zapisu pliku tymczasowego raportu w folderze ") + dir_ +
+                                  cp(" (brak miejsca na dysku)");
+      EXPECT_EQ(r.notSavedMessage(), cp("Raport nie został zapisany: ") + failure);
+      EXPECT_EQ(error, older ? cp("Raport nie został zapisany: ") + failure +
+                                   cp(". Wcześniejszy plik raportu ") + target +
+                                   cp(" pozostał bez zmian")
+                             : cp("Raport nie został zapisany: ") + failure +
+                                   cp(". Plik raportu ") + target + cp(" nie został utworzony"));
+      EXPECT_FALSE(exists(temp));
+      if (older)
+        EXPECT_EQ(readFile(target), "starszy raport");
+      else
+        EXPECT_FALSE(exists(target));
+      EXPECT_EQ(namesIn(dir_).size(), older ? 1u : 0u);
+      EXPECT_EQ(r.GetNextLine(), nullptr);  // nothing was opened in its place
+      fs::remove(target);
+    }
+  }
 }
 
 TEST_F(ReportTest, HeaderWriteFailureFailsCreate) {
@@ -561,7 +599,7 @@ TEST_F(ReportTest, HeaderWriteFailureFailsCreate) {
   });
   EXPECT_FALSE(r.Create(&files_));
   EXPECT_TRUE(r.failed());
-  EXPECT_EQ(r.failureMessage(), cp("Błąd zapisu pliku raportu ") + r.getPath() +
+  EXPECT_EQ(r.failureMessage(), cp("Błąd zapisu pliku tymczasowego raportu w folderze ") + dir_ +
                                     cp(" (przekroczony przydział miejsca na dysku)"));
   r.AddLine(-1, -1, -1, "x");
   EXPECT_EQ(r.getLineCount(), 0);
@@ -597,7 +635,7 @@ TEST_F(ReportTest, FileSizeLimitEndsTheReportCleanly) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(11);
     for (int i = 0; i < 100 && !r.failed(); ++i) r.AddLine(i, 0, i, std::string(100, 'z'));
     if (!r.failed()) ::_exit(1);
-    const std::string expected = cp("Błąd zapisu pliku raportu ") + r.getPath() +
+    const std::string expected = cp("Błąd zapisu pliku tymczasowego raportu w folderze ") + dir_ +
                                  cp(" (przekroczony dopuszczalny rozmiar pliku)");
     if (r.failureMessage() != expected) ::_exit(2);
     if (r.getLineCount() != 10) ::_exit(3);

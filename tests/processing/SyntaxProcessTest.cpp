@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -347,27 +348,37 @@ TEST(ProcessThread, CriticalFailuresEndTheRunWithTheirMessage) {
   }
 }
 
-TEST(ProcessThread, ReportThatCannotBeWrittenFailsTheRun) {
-  testsupport::TempFile clean(kClean);
+// A report that cannot be written ends the run at once, as a stop does: the
+// file in hand is left, no later file is opened, and the failure names the
+// temporary folder (the report's own file goes with it).
+TEST(ProcessThread, ReportThatCannotBeWrittenEndsTheRunAtOnce) {
+  testsupport::TempFile a(kClean), b(kClean), c(kClean);
   RunObjects r;
-  r.add(clean.path());
+  for (const auto* f : {&a, &b, &c}) r.add(f->path());
   ASSERT_TRUE(r.report.Create(&r.files));
-  int writes = 0;
+  bool full = false;
   r.report.setWriteFunction(
       [&](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
-        if (++writes > 5) {
+        full = full || std::string_view(static_cast<const char*>(data), size)
+                               .find("Przetwarzanie pliku nr 2...") != std::string_view::npos;
+        if (full) {
           errno = ENOSPC;
           return -1;
         }
         return ::pwrite(fd, data, size, offset);
       });
-  bzRun<bzSyntaxProcess> p(&r.files, &r.report, &r.settings, &r.state);
+  Readers readers;
+  bzRun<ObservedSyntax> p(r, readers);
   r.run(p);
   EXPECT_TRUE(p.failedCritically());
   EXPECT_TRUE(r.report.failed());
+  EXPECT_EQ(readers.made.size(), 2u);
+  EXPECT_EQ(r.state.getFilesProceeded(), 2u);
+  const AnsiString failure = cp("Błąd zapisu pliku tymczasowego raportu w folderze ") +
+                             plat::tempFolder() + cp(" (brak miejsca na dysku)");
+  EXPECT_EQ(p.criticalMessage(), failure);
   ASSERT_EQ(r.notices.seen.size(), 1u);
-  EXPECT_NE(r.notices.seen[0].first.find(r.report.getPath()), std::string::npos)
-      << r.notices.seen[0].first;
+  EXPECT_EQ(r.notices.seen[0].first, failure);
   EXPECT_EQ(r.state.getStateMessage(), cp("Przetwarzanie przerwano z powodu błędu krytycznego."));
 }
 
