@@ -156,6 +156,12 @@ void guiActions::setNextReportNumber(std::uint16_t n) {
 
 AnsiString guiActions::saveReport() {
   error_.clear();
+  // A report that lost lines lacks its ending: nothing is shown or offered
+  // for saving as if it were the run's report.
+  if (report_->failed()) {
+    error_ = report_->notSavedMessage();
+    return AnsiString();
+  }
   try {
     AnsiString folder = plat::tempFolder();
     if (folder.empty() || folder.back() != '/') folder += '/';

@@ -91,7 +91,8 @@ class guiActions {
   // Moves the report of the ended run into the temporary folder under the
   // first free name "TMP" + n + ".$$$" (n counting 1 to 65535 over the
   // program's run, then from 1 again); its full path, or "" with
-  // errorMessage() telling why.
+  // errorMessage() telling why. A report whose writing failed is never
+  // saved: "" with bzReport::notSavedMessage().
   AnsiString saveReport();
 
   // What the process of the next start calls on a critical failure, from its

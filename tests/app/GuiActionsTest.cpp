@@ -6,14 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/guiActions.h"
 #include "platform/CodePage.h"
+#include "processing/bzSyntaxProcess.h"
 #include "support/Files.h"
 #include "support/Gate.h"
 
@@ -237,6 +240,36 @@ TEST(GuiActions, TemporaryReportThatCannotBeSaved) {
   EXPECT_NE(a->errorMessage().find(cp("Nie można zapisać raportu w pliku ")), std::string::npos)
       << a->errorMessage();
   // The report's own temporary file goes with the controller.
+  a.reset();
+  EXPECT_EQ(dir.entries(), 0u);
+}
+
+// A report that lost lines is no report of the run: it is not saved for
+// the viewer (nor then offered for saving), the message says why, and its
+// temporary file goes.
+TEST(GuiActions, ReportWhoseWritingFailedIsNotSavedForTheViewer) {
+  TempFolder dir;
+  TmpDir tmp(dir.path());
+  auto a = std::make_unique<guiActions>(nullptr);
+  ActionInputs in;
+  in.files = {{"a.swd", dir / "missing.swd"}};
+  ASSERT_TRUE(a->start(in, [](bzFileList* f, bzReport* r, bzSettings* s, bzProcessState* st) {
+    r->setWriteFunction([full = false](int fd, const void* data, std::size_t size,
+                                       off_t at) mutable -> ssize_t {
+      full = full ||
+             std::string_view(static_cast<const char*>(data), size).find("Nie znaleziono pliku!") !=
+                 std::string_view::npos;
+      if (!full) return ::pwrite(fd, data, size, at);
+      errno = ENOSPC;
+      return -1;
+    });
+    return std::make_unique<bzRun<swde::bzSyntaxProcess>>(f, r, s, st);
+  }));
+  a->deleteProcess();
+  EXPECT_EQ(a->saveReport(), "");
+  EXPECT_EQ(a->errorMessage(),
+            cp("Raport nie został zapisany: Błąd zapisu pliku tymczasowego raportu w folderze ") +
+                dir.path() + cp(" (brak miejsca na dysku)"));
   a.reset();
   EXPECT_EQ(dir.entries(), 0u);
 }
