@@ -56,6 +56,9 @@ struct Texts {
   AnsiString reportLost =
       cp("Pliki wynikowe zostały zapisane; program przerwano przed zapisaniem raportu");
   AnsiString finished = cp("Zakończono przetwarzanie\n");
+  AnsiString error = cp("Błąd: ");
+  AnsiString written = cp("Zapisano plik wynikowy: ");
+  AnsiString broken = cp("Przetwarzanie przerwano z powodu błędu krytycznego.\n");
   AnsiString commandFileError = cp("Błąd przetwarzania pliku z poleceniami w linii %d. %s\n");
   AnsiString commandFileErrorBare = cp("Błąd przetwarzania pliku z poleceniami w linii %d.");
   AnsiString cannotOpen = cp("Nie można otworzyć pliku z poleceniami: ");
@@ -329,14 +332,35 @@ int iuConsole::runAction(Action action, const std::optional<AnsiString>& text) {
   if (checkTargets(action, files, settings, !text) != 0) return stUsage;
 
   const AnsiString started = cp(startedText(static_cast<int>(action)));
+  // The files a run put in place, as the messages show them.
+  auto shownPaths = [](std::vector<AnsiString> paths) {
+    for (AnsiString& p : paths) p = plat::fileNameToCp1250(p);
+    return paths;
+  };
   if (action == Action::DocAuth) {
     bzRun<bzDocAuthProcess> process(&files, &report, &settings, &state);
-    const int status = runProcess(process, started, files, report, settings, state);
+    const int status = runProcess(process, started, files, report, settings, state, 1000, [&] {
+      std::vector<AnsiString> paths;
+      for (unsigned i = 0; i < count; ++i) {
+        if (!process.documentWritten(i)) continue;
+        const bzDocTargets t = bzAuthTargets(settings, files.getFilePath(i), files.getFileName(i));
+        paths.push_back(t.copyPath);
+        paths.push_back(t.documentPath);
+      }
+      return shownPaths(std::move(paths));
+    });
     return documentsStatus(status, files, [&](unsigned i) { return process.documentWritten(i); });
   }
   if (action == Action::DocVerif) {
     bzRun<bzDocVerifProcess> process(&files, &report, &settings, &state);
-    const int status = runProcess(process, started, files, report, settings, state);
+    const int status = runProcess(process, started, files, report, settings, state, 1000, [&] {
+      std::vector<AnsiString> paths;
+      for (unsigned i = 0; i < count; ++i)
+        if (process.documentWritten(i))
+          paths.push_back(
+              bzVerifDocumentPath(settings, files.getFilePath(i), files.getFileName(i)));
+      return shownPaths(std::move(paths));
+    });
     return documentsStatus(status, files, [&](unsigned i) { return process.documentWritten(i); });
   }
   if (action == Action::Semantic) {
@@ -345,7 +369,11 @@ int iuConsole::runAction(Action action, const std::optional<AnsiString>& text) {
   }
   if (action == Action::Merge) {
     bzRun<bzMergeProcess> process(&files, &report, &settings, &state);
-    const int status = runProcess(process, started, files, report, settings, state);
+    const int status = runProcess(process, started, files, report, settings, state, 1000, [&] {
+      std::vector<AnsiString> paths;
+      if (process.resultWritten()) paths.push_back(settings.outputDir + settings.outputFileName);
+      return shownPaths(std::move(paths));
+    });
     return mergeStatus(status, files, process.resultWritten());
   }
   bzRun<bzSyntaxProcess> process(&files, &report, &settings, &state);
@@ -431,11 +459,12 @@ int iuConsole::checkTargets(Action action, const bzFileList& files, const bzSett
 
 int iuConsole::runProcess(bzProcessThread& process, const AnsiString& started, bzFileList& files,
                           bzReport& report, const bzSettings& settings, const bzProcessState& state,
-                          unsigned firstWait) {
+                          unsigned firstWait, const Outputs& committed) {
   const Texts& t = texts();
   startTime_ = now();
   times_.setStageStart(startTime_);
 
+  if (reportWrite_) report.setWriteFunction(reportWrite_);
   if (!report.Create(&files)) {
     write(report.failureMessage() + "\n");
     return stFailure;
@@ -467,6 +496,9 @@ int iuConsole::runProcess(bzProcessThread& process, const AnsiString& started, b
     }
     process.waitFor();
     printNewLines(report);
+    // The report printed so far ends where its writing failed: the console
+    // gives the ending it could not take.
+    if (report.failed()) write(" \n" + t.error + report.failureMessage() + "\n");
   } else {
     while (process.isRunning()) {
       pause(process, 500);
@@ -485,7 +517,16 @@ int iuConsole::runProcess(bzProcessThread& process, const AnsiString& started, b
       write(error + "\n");
     }
   }
-  write(t.finished);
+  if (report.failed()) {
+    // The run ended at the failed write, unfinished. What it put in place
+    // before stays; with no report to tell of it, the console names it.
+    AnsiString ending;
+    if (committed)
+      for (const AnsiString& path : committed()) ending += t.written + path + "\n";
+    write(ending + t.broken);
+  } else {
+    write(t.finished);
+  }
 
   int status = stOk;
   // An input file that was not found is a wrong command, not a finding: the

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/TimeTexts.h"
 #include "platform/AnsiString.h"
@@ -20,6 +21,7 @@
 #include "processing/bzFileList.h"
 #include "processing/bzProcessState.h"
 #include "processing/bzProcessThread.h"
+#include "processing/bzReport.h"
 #include "processing/bzSettings.h"
 
 namespace swde {
@@ -58,6 +60,9 @@ class iuConsole {
   void setSpacePoll(SpacePoll poll) { spacePoll_ = std::move(poll); }
   // How the critical failure of a run reaches the user.
   void setNotifier(bzCriticalNotifier notifier) { notifier_ = std::move(notifier); }
+  // Test hook: the reports of the runs write through it (bzReport's own
+  // hook); empty: pwrite.
+  void setReportWriteFunction(bzReport::WriteFunction write) { reportWrite_ = std::move(write); }
   // Encoding of the command-line words, for echoing them in messages.
   void setArgumentEncoding(plat::ConsoleEncoding encoding) { argEncoding_ = encoding; }
 
@@ -132,11 +137,15 @@ class iuConsole {
   // message.
   int checkTargets(Action action, const bzFileList& files, const bzSettings& settings,
                    bool fromArgs);
+  // The outputs a run put in place (after its end), shown as cp1250 text.
+  using Outputs = std::function<std::vector<AnsiString>()>;
   // firstWait: milliseconds after the start message before the first look
-  // at the report.
+  // at the report. A report that could not be written ends the command with
+  // the failure (not "Zakończono przetwarzanie") and names the committed
+  // outputs, the only word of them left.
   int runProcess(bzProcessThread& process, const AnsiString& started, bzFileList& files,
                  bzReport& report, const bzSettings& settings, const bzProcessState& state,
-                 unsigned firstWait = 1000);
+                 unsigned firstWait = 1000, const Outputs& committed = {});
   // The merge's status: 0 only with the merged file written; without it 1
   // when an input is not there, else 2 (stops and critical failures keep
   // theirs).
@@ -179,6 +188,7 @@ class iuConsole {
   dev_t commandDev_ = 0;
   ino_t commandIno_ = 0;
   bzCriticalNotifier notifier_;
+  bzReport::WriteFunction reportWrite_;
   plat::ConsoleEncoding argEncoding_ = plat::ConsoleEncoding::Cp1250;
 };
 

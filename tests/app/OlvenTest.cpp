@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -358,6 +359,67 @@ TEST_F(Olven, AReportThatCannotBeSavedFailsAndNamesTheKeptFile) {
                        kept[0] + "\n" + kFinished);
   swde::bzReport report(true);
   EXPECT_TRUE(report.Open(kept[0]));
+}
+
+// The temporary folder fills up during a run (every file olven writes is
+// limited in size, and the report is the one that grows): the run ends at
+// the failed write, no output is put in place after it, those put in place
+// before it are named, the -r file keeps its older content, and the message
+// names no temporary file, since none is left.
+TEST_F(Olven, AReportThatCannotBeWrittenEndsTheRunAndIsNotSaved) {
+  std::vector<std::string> args = {"ga", "-pwe"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".swd";
+    fs::copy_file(path("przyklad.swd"), path(name));
+    args.push_back(name);
+  }
+  args.insert(args.end(), {"-r", "r.rpt"});
+  writeFile(path("r.rpt"), "starszy raport");
+  OlvenStreams limited;
+  limited.fileSizeLimit = 8192;
+  const std::string failure = "Błąd zapisu pliku tymczasowego raportu w folderze " + tmp() +
+                              " (przekroczony dopuszczalny rozmiar pliku)";
+  const std::string broken = "Przetwarzanie przerwano z powodu błędu krytycznego.\n";
+  {
+    const Result r = run(args, limited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Krytyczny błąd wykonywania programu: " + failure + "\n");
+    EXPECT_EQ(readFile(path("r.rpt")), "starszy raport");
+    EXPECT_TRUE(leftovers().empty());
+    const std::string head =
+        "Uruchomiono generację dokumentu autoryzacji\nRaport nie został zapisany: " + failure +
+        ". Wcześniejszy plik raportu r.rpt pozostał bez zmian\n";
+    ASSERT_TRUE(r.out.starts_with(head)) << r.out;
+    ASSERT_TRUE(r.out.ends_with(broken)) << r.out;
+    // Every output on the disk is named, and only those.
+    std::vector<std::string> named, made;
+    std::istringstream lines(r.out.substr(head.size(), r.out.size() - head.size() - broken.size()));
+    for (std::string line; std::getline(lines, line);) {
+      const std::string word = "Zapisano plik wynikowy: ";
+      ASSERT_TRUE(line.starts_with(word)) << line;
+      named.push_back(line.substr(word.size()));
+    }
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().find("_crc") != std::string::npos)
+        made.push_back(e.path().string());
+    std::sort(named.begin(), named.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(named, made);
+    EXPECT_FALSE(made.empty());
+    EXPECT_LT(made.size(), 60u);  // the run ended before the last file
+  }
+  {
+    // On the terminal the report ends where its writing failed.
+    const Result r = run({"sk", "-pwe", "bledy.swd", "bledy.swd", "bledy.swd", "bledy.swd"}, [] {
+      OlvenStreams s;
+      s.fileSizeLimit = 1024;
+      return s;
+    }());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.ends_with(" \nBłąd: " + failure + "\n" + broken)) << r.out;
+    EXPECT_EQ(r.out.find(kFinished), std::string::npos);
+    EXPECT_TRUE(leftovers().empty());
+  }
 }
 
 TEST_F(Olven, CommandFileWithCommentsQuotesAndSkippedCommands) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,9 @@ struct OlvenStreams {
   std::string locale = "C.UTF-8";
   // "NAME=value" in place of the test's own NAME.
   std::vector<std::string> env{};
+  // When not 0, every file olven writes is limited to this many bytes: a
+  // write past it fails (EFBIG, SIGXFSZ ignored), as on a full disk.
+  rlim_t fileSizeLimit = 0;
 };
 
 class OlvenChild {
@@ -109,6 +113,12 @@ class OlvenChild {
       }
       ::dup2(err[1], 2);
       if (in > 2 && in != streams.inputFd) ::close(in);
+      if (streams.fileSizeLimit != 0) {
+        // An ignored signal stays ignored across exec.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{streams.fileSizeLimit, streams.fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+      }
       if (::chdir(cwd.c_str()) != 0) ::_exit(127);
       ::execve(a[0], a.data(), e.data());
       ::_exit(127);
