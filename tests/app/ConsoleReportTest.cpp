@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "processing/bzDocGenerator.h"
 #include "support/Files.h"
+#include "support/FullDisk.h"
 #include "support/TempRegistry.h"
 
 namespace {
@@ -87,15 +88,7 @@ class ConsoleReport : public ::testing::Test {
       std::lock_guard<std::mutex> g(m);
       o.notices.push_back(text);
     });
-    console.setReportWriteFunction([text = cp(failAt), full = false](int fd, const void* data,
-                                                                     std::size_t size,
-                                                                     off_t at) mutable -> ssize_t {
-      full = full || std::string_view(static_cast<const char*>(data), size).find(text) !=
-                         std::string_view::npos;
-      if (!full) return ::pwrite(fd, data, size, at);
-      errno = ENOSPC;
-      return -1;
-    });
+    console.setReportWriteFunction(testsupport::fullDiskFrom(cp(failAt)));
     o.status = console.run();
     return o;
   }

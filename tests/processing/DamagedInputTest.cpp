@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,17 +63,24 @@ std::vector<Finding> syntaxFindings(const std::vector<testsupport::ReportLine>& 
   return out;
 }
 
-// The first finding the syntax check makes in the file, if any.
-std::optional<Finding> firstSyntaxFinding(const std::string& path) {
+// The report of Process run on the one file at path.
+template <class Process>
+std::vector<testsupport::ReportLine> runOn(const std::string& path) {
   testsupport::RunObjects r;
   r.files.addFile(plat::extractFileName(path), path);
   EXPECT_TRUE(r.report.Create(&r.files));
   {
-    bzRun<bzSyntaxProcess> p(&r.files, &r.report, &r.settings, &r.state);
+    bzRun<Process> p(&r.files, &r.report, &r.settings, &r.state);
     p.start();
     p.waitFor();
+    EXPECT_FALSE(p.failedCritically());
   }
-  const std::vector<Finding> found = syntaxFindings(testsupport::drain(r.report), 0);
+  return testsupport::drain(r.report);
+}
+
+// The first finding the syntax check makes in the file, if any.
+std::optional<Finding> firstSyntaxFinding(const std::string& path) {
+  const std::vector<Finding> found = syntaxFindings(runOn<bzSyntaxProcess>(path), 0);
   if (found.empty()) return std::nullopt;
   return found.front();
 }
@@ -121,19 +129,6 @@ MergeOutcome merge(const testsupport::TempFolder& folder, bool walkOnly) {
   o.lines = testsupport::drain(r.report);
   o.output = readFile(folder / "razem.swd");
   return o;
-}
-
-std::vector<testsupport::ReportLine> semanticCheck(const std::string& path) {
-  testsupport::RunObjects r;
-  r.files.addFile(plat::extractFileName(path), path);
-  EXPECT_TRUE(r.report.Create(&r.files));
-  {
-    bzRun<bzSemanticProcess> p(&r.files, &r.report, &r.settings, &r.state);
-    p.start();
-    p.waitFor();
-    EXPECT_FALSE(p.failedCritically());
-  }
-  return testsupport::drain(r.report);
 }
 
 std::string changed(const std::string& text, const std::string& from, const std::string& to) {
@@ -210,7 +205,7 @@ TEST(DamagedInput, TheSyntaxFindingEndsTheMergeAndTheSemanticCheck) {
 
     // The semantic check stops at the finding: nothing is reported of the
     // file after it, and no cross-record pass runs.
-    const std::vector<testsupport::ReportLine> sp = semanticCheck(folder / "plik.swd");
+    const std::vector<testsupport::ReportLine> sp = runOn<bzSemanticProcess>(folder / "plik.swd");
     const std::vector<Finding> found = syntaxFindings(sp, 0);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front(), *expected);

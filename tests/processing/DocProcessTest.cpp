@@ -27,6 +27,7 @@
 #include "support/BrokenReads.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
+#include "support/FullDisk.h"
 #include "support/Gate.h"
 #include "support/ReportLine.h"
 #include "support/TempRegistry.h"
@@ -182,15 +183,7 @@ class DocProcess : public ::testing::Test {
   void run(Run& r, const std::vector<std::string>& inputs, Extra&... extra) {
     for (const auto& path : inputs) r.files.addFile(plat::extractFileName(path), path);
     if (!r.failAt.empty()) {
-      r.report->setWriteFunction([text = cp(r.failAt), full = false](int fd, const void* data,
-                                                                     std::size_t size,
-                                                                     off_t at) mutable -> ssize_t {
-        full = full || std::string_view(static_cast<const char*>(data), size).find(text) !=
-                           std::string_view::npos;
-        if (!full) return ::pwrite(fd, data, size, at);
-        errno = ENOSPC;
-        return -1;
-      });
+      r.report->setWriteFunction(testsupport::fullDiskFrom(cp(r.failAt)));
     }
     ASSERT_TRUE(r.report->Create(&r.files));
     bzRun<Process> p(&r.files, r.report.get(), &r.settings, r.state.get(), extra...);

@@ -30,6 +30,7 @@
 #include "reader/PlikSW.h"
 #include "support/BrokenReads.h"
 #include "support/Files.h"
+#include "support/FullDisk.h"
 #include "support/Gate.h"
 #include "support/ReportLine.h"
 #include "support/RunObjects.h"
@@ -836,15 +837,7 @@ TEST(bzMergeResult, AReportThatCannotBeWrittenEndsTheRunAndKeepsTheOutput) {
     r.addPair(readFile(kData + "opis.swd"), readFile(kData + "geometria.swd"));
     writeFile(r.folder / "wynik.swd", kOldOutput);
     const auto before = contents(r.folder);
-    r.report.setWriteFunction([text = cp(c.failAt), full = false](int fd, const void* data,
-                                                                  std::size_t size,
-                                                                  off_t at) mutable -> ssize_t {
-      full = full || std::string_view(static_cast<const char*>(data), size).find(text) !=
-                         std::string_view::npos;
-      if (!full) return ::pwrite(fd, data, size, at);
-      errno = ENOSPC;
-      return -1;
-    });
+    r.report.setWriteFunction(testsupport::fullDiskFrom(cp(c.failAt)));
     const Ending e = runMerge(r);
     EXPECT_TRUE(e.critical);
     EXPECT_TRUE(r.report.failed());
