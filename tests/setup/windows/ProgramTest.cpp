@@ -42,12 +42,27 @@ std::string readAll(int fd) {
   return text;
 }
 
+// A copy of the program and of the library of ours it loads, in folder/prog:
+// a plain user may not reach the build (a clone in a folder only its owner
+// may enter), while the copy lies in the test's own open folder. The
+// program finds the library through LD_LIBRARY_PATH, which the loader
+// searches before the build's own run path.
+std::string reachableCopy(const std::string& folder) {
+  const fs::path program(OLV_OLVENSETUP);
+  const fs::path prog = fs::path(folder) / "prog";
+  fs::create_directories(prog);
+  for (const fs::path& from : {program, program.parent_path() / "libolvplatform.so"})
+    fs::copy_file(from, prog / from.filename(), fs::copy_options::overwrite_existing);
+  fs::permissions(prog, fs::perms::all);
+  return (prog / program.filename()).string();
+}
+
 // olvenSetup with args, no display of any kind (a program that started Qt
 // here would abort), a home, data folder and registry of the folder's own,
-// UTF-8 output; as user when given.
+// UTF-8 output; as user when given (then a copy the user can reach).
 Result runSetup(const std::vector<std::string>& args, const std::string& folder,
                 std::optional<uid_t> user) {
-  std::vector<std::string> argv = {OLV_OLVENSETUP};
+  std::vector<std::string> argv = {user ? reachableCopy(folder) : std::string(OLV_OLVENSETUP)};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = {"LC_ALL=C.UTF-8",
                                   "HOME=" + folder + "/home",
@@ -55,6 +70,7 @@ Result runSetup(const std::vector<std::string>& args, const std::string& folder,
                                   "OLVEN_REGISTRY=" + folder + "/registry",
                                   "TMPDIR=" + folder,
                                   "PATH=/usr/bin:/bin"};
+  if (user) env.push_back("LD_LIBRARY_PATH=" + folder + "/prog");
   if (const char* asan = std::getenv("ASAN_OPTIONS"))
     env.push_back(std::string("ASAN_OPTIONS=") + asan);
   if (const char* lsan = std::getenv("LSAN_OPTIONS"))
