@@ -116,6 +116,23 @@ smError::smError(smErrorCode code, ReportSectionType section, ReportMsgType kind
       kind(kind),
       message(tableMessage(code, args, high)) {}
 
+smError::smError(smErrorCode code, sxSectionCode section, const AnsiString& format,
+                 const TVarRec* args, int high)
+    : section(static_cast<ReportSectionType>(section)),
+      code(code),
+      message(plat::ErrorMessage(format, args, high)) {}
+
+smError::smError(smErrorCode code, sxSectionCode section, ReportMsgType kind, std::uint64_t line,
+                 std::uint64_t position, const AnsiString& format, const TVarRec* args, int high,
+                 const AnsiString& objectName)
+    : line(line),
+      objectName(objectName),
+      position(position),
+      section(static_cast<ReportSectionType>(section)),
+      code(code),
+      kind(kind),
+      message(plat::ErrorMessage(format, args, high)) {}
+
 smError::~smError() = default;
 
 }  // namespace swde

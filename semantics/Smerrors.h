@@ -13,6 +13,11 @@ namespace swde {
 using plat::AnsiString;
 using plat::TVarRec;
 
+// A section code of the syntax layer (syntax/Sxcodes.h): 46 SD .. 51 ST, the
+// numbers the report's section tags use. Declared opaque so that olvrules
+// needs nothing of olvlex.
+enum sxSectionCode : std::uint8_t;
+
 enum smErrorCode : std::uint16_t {
   // declarations of the file's SP section
   seAttribDeclaredBefore = 2001,
@@ -93,6 +98,15 @@ class OLVRULES_API smError {
   // The form of the object checks: where, what kind, in which object.
   smError(smErrorCode code, ReportSectionType section, ReportMsgType kind, std::uint64_t line,
           std::uint64_t position, const TVarRec* args, int high,
+          const AnsiString& objectName = AnsiString());
+  // The same two forms with a text of the caller's own in place of the
+  // table's: message = format formatted with args[0..high], the format as it
+  // stands when args is null, "Brak opisu błędu!" when it is empty. The
+  // section is kept as its number.
+  smError(smErrorCode code, sxSectionCode section, const AnsiString& format, const TVarRec* args,
+          int high);
+  smError(smErrorCode code, sxSectionCode section, ReportMsgType kind, std::uint64_t line,
+          std::uint64_t position, const AnsiString& format, const TVarRec* args, int high,
           const AnsiString& objectName = AnsiString());
   smError(const smError&) = delete;
   smError& operator=(const smError&) = delete;

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "semantics/Smerrors.h"
+#include "syntax/Sxcodes.h"
 
 using namespace swde;
 
@@ -111,6 +112,71 @@ TEST(SemanticErrors, ArgumentsAreNeverReadAsFormat) {
   EXPECT_EQ(e.message, "Brak wymaganego atrybutu %s%d%n w rekordzie T");
   // Too few arguments is a fault of the caller, reported by the formatter.
   EXPECT_THROW(smError(seMissingAttrib, args, 0), plat::EFormatError);
+}
+
+// The forms with a text of their own: the text takes the place of the
+// table's, under the same rule (formatted with arguments, as it stands
+// without, "Brak opisu błędu!" when empty), and the section code is kept.
+TEST(SemanticErrors, OwnTextFormsFollowTheTableRule) {
+  struct Case {
+    sxSectionCode section;
+    int code;
+    const char* format;  // UTF-8
+    std::vector<TVarRec> args;
+    const char* utf8;
+  };
+  const std::vector<Case> cases = {
+      {scSP,
+       2001,
+       "Atrybut %s w sekcji %s",
+       {TVarRec("G5IDD"), TVarRec("SP")},
+       "Atrybut G5IDD w sekcji SP"},
+      {scST,
+       3013,
+       "Rekord %s: %d definicje",
+       {TVarRec("G5DZE"), TVarRec(2)},
+       "Rekord G5DZE: 2 definicje"},
+      // the code's table text plays no part
+      {scSO, 6010, "Wiązanie %s", {TVarRec("G5RJDR")}, "Wiązanie G5RJDR"},
+      // an argument is never read as a format
+      {scSO, 6033, "Wartość '%s'", {TVarRec("%s%d")}, "Wartość '%s%d'"},
+      // without arguments the text stays as it stands, placeholders and all
+      {scSD, 6001, "100% pól %s", {}, "100% pól %s"},
+      // an empty text has no message, with or without arguments
+      {scSG, 6001, "", {}, "Brak opisu błędu!"},
+      {scSN, 6001, "", {TVarRec("G5IDD")}, "Brak opisu błędu!"},
+      {scNone, 2000, "", {}, "Brak opisu błędu!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const TVarRec* args = c.args.empty() ? nullptr : c.args.data();
+    const int high = static_cast<int>(c.args.size()) - 1;
+    const auto code = static_cast<smErrorCode>(c.code);
+
+    smError shortForm(code, c.section, plat::cp(c.format), args, high);
+    EXPECT_EQ(shortForm.message, plat::cp(c.utf8));
+    EXPECT_EQ(shortForm.code, c.code);
+    EXPECT_EQ(shortForm.section, static_cast<int>(c.section));
+    EXPECT_EQ(shortForm.line, 0u);
+    EXPECT_EQ(shortForm.position, 0u);
+    EXPECT_EQ(shortForm.kind, 0);
+    EXPECT_EQ(shortForm.objectName, "");
+
+    smError full(code, c.section, smError::kWarning, 7, 5000000000ull, plat::cp(c.format), args,
+                 high, "G5DZE");
+    EXPECT_EQ(full.message, plat::cp(c.utf8));
+    EXPECT_EQ(full.code, c.code);
+    EXPECT_EQ(full.section, static_cast<int>(c.section));
+    EXPECT_EQ(full.line, 7u);
+    EXPECT_EQ(full.position, 5000000000ull);
+    EXPECT_EQ(full.kind, 1);
+    EXPECT_EQ(full.objectName, "G5DZE");
+  }
+  // Too few arguments is the caller's fault, reported by the formatter.
+  const TVarRec one[] = {TVarRec("G5IDD")};
+  EXPECT_THROW(smError(seMissingAttrib, scSO, "%s w %s", one, 0), plat::EFormatError);
+  EXPECT_THROW(smError(seMissingAttrib, scSO, smError::kError, 1, 1, "%s w %s", one, 0),
+               plat::EFormatError);
 }
 
 }  // namespace
