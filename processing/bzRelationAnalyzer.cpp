@@ -629,7 +629,8 @@ void bzRelationAnalyzer::checkCorrectWLRelationDest(const AnsiString& typeName,
   const RecordType* type = annexMetadata->getTypesSection()->getType(typeName);
   if (!type) return;
   const ReferenceDef* def = type->getReferenceByCode(relation->code);
-  if (!def || def->isRefTypeNamePresent(targetTypeName)) return;
+  // A definition that lists no target type states nothing to compare with.
+  if (!def || def->getRefTypeNames().empty() || def->isRefTypeNamePresent(targetTypeName)) return;
   raisePassError(seBadRelationTarget, fileIndex, typeName, relation->line, relation->position,
                  relation->code, &typeName);
 }

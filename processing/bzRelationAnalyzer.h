@@ -77,8 +77,8 @@ class OLVCORE_API bzRelationAnalyzer {
   // The two passes after the last file.
   void analyzeRelations();
   void analyzeCountRelations();
-  // 6010 when the reference type's definition of the relation's code does
-  // not allow targetTypeName.
+  // 6010 when the reference type's definition of the relation's code lists
+  // target types and targetTypeName is not among them.
   void checkCorrectWLRelationDest(const AnsiString& typeName, smRelation* relation,
                                   const AnsiString& targetTypeName, int fileIndex);
 

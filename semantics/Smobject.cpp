@@ -334,13 +334,15 @@ void smObject::existsRelationsInSO() {
   }
 }
 
+// A reference definition that lists no target type (a RELAT without
+// DEST_OBJECT) states nothing to compare with, as an empty base type does.
 void smObject::checkRelationDest() {
   RecordType* annex = annexType();
   if (!annex) return;
   for (const auto& [name, relation] : relations_) {
     if (relation->targetType.empty()) continue;
     const ReferenceDef* def = annex->getReferenceByCode(relation->code);
-    if (def && !def->isRefTypeNamePresent(relation->targetType))
+    if (def && !def->getRefTypeNames().empty() && !def->isRefTypeNamePresent(relation->targetType))
       raise(seBadRelationTarget, smError::kError, line, position, {relation->name, typeName});
   }
 }

@@ -47,10 +47,11 @@ ReferenceDef* element(RecordType* type, const char* code, bool multiple, int lev
 }
 
 // The reference model of the cases. G5BUD points to G5DZE by object (G5RDZE)
-// and by record identifier (G5RKAT). G5CZ is a component of the complex
-// G5KOMP: G5RCZ single, G5RWIELE multiple, G5ROPC single but optional.
-// G5PUSTY is complex without components; G5PKT is a point; G5OPS has one
-// mandatory attribute.
+// and by record identifier (G5RKAT), and by G5RDOW to any type: its
+// definition lists none, as a RELAT without DEST_OBJECT. G5CZ is a component
+// of the complex G5KOMP: G5RCZ single, G5RWIELE multiple, G5ROPC single but
+// optional. G5PUSTY is complex without components; G5PKT is a point; G5OPS
+// has one mandatory attribute.
 void buildReference(Metadata& m) {
   m.getAttribsSection()->addAttribute("G5OPIS")->type = "ZN";
   TypesSection* st = m.getTypesSection();
@@ -60,6 +61,7 @@ void buildReference(Metadata& m) {
   RecordType* bud = st->addType("G5BUD", "RD", "");
   reference(bud, "G5RDZE", {"G5DZE"});
   reference(bud, "G5RKAT", {"G5DZE"});
+  reference(bud, "G5RDOW", {});
   RecordType* komp = st->addType("G5KOMP", "RC", "");
   element(komp, "G5RCZ", false, 2);
   element(komp, "G5RWIELE", true, 2);
@@ -374,6 +376,12 @@ TEST(RelationAnalyzer, RelationTargets) {
       {"a record identifier of a type the reference does not allow",
        {p1, "P,G,1,2,;", "X;", "RD,,G5BUD,B1,R2,01;", "WL,G5RKAT,R1;", "X;"},
        {{7,
+         "B  6010 SO - Typ wskazywany przez wiązanie G5RKAT w obiekcie G5BUD niezgodny z "
+         "załącznikiem"}}},
+      {"a reference that lists no target type allows any",
+       {p1, "P,G,1,2,;", "X;", "RD,,G5DZE,D1,R2,01;", "X;", "RD,,G5BUD,B1,R3,01;", "WL,G5RDOW,R1;",
+        "WL,G5RDOW,R2;", "WG,G5RDOW,G5PKT,P1;", "WL,G5RKAT,R1;", "X;"},
+       {{12,
          "B  6010 SO - Typ wskazywany przez wiązanie G5RKAT w obiekcie G5BUD niezgodny z "
          "załącznikiem"}}},
       {"the same when the file names the relation field of its own",

@@ -328,10 +328,14 @@ TEST_F(ObjectChecks, RelationTargets) {
     Codes found;
   };
   const Case cases[] = {
-      {"G5RJDR", "G5JDR", {}},     {"G5RJDR", "G5BUD", {6010}}, {"G5RJDR", "g5jdr", {6010}},
-      {"G5RJDR", "", {}},           // a relation by record identifier names no target type
-      {"G5RDOK", "G5DOK", {6010}},  // a reference without allowed targets
-      {"G5RXX", "G5DOK", {6002}},   // not in the annex type: only the warning
+      {"G5RJDR", "G5JDR", {}},
+      {"G5RJDR", "G5BUD", {6010}},
+      {"G5RJDR", "g5jdr", {6010}},
+      {"G5RJDR", "", {}},  // a relation by record identifier names no target type
+      // a reference that lists no target type states nothing to compare with
+      {"G5RDOK", "G5DOK", {}},
+      {"G5RDOK", "G5BUD", {}},
+      {"G5RXX", "G5DOK", {6002}},  // not in the annex type: only the warning
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " -> " + c.target);
