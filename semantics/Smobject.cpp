@@ -420,6 +420,9 @@ bool smObject::isCorectFraction(const smAttribute& attribute) {
   return ok;
 }
 
+// Any fault of the value (6018 under DN, 6020 under DH, 6033 under either)
+// keeps the date out of checkDate's comparison, whichever of the two types
+// the reference gives G5DTU and G5DTW.
 void smObject::invalidateDate(const smAttribute& attribute) {
   if (attribute.code == kCreationDate) creationDateValid_ = false;
   if (attribute.code == kVerificationDate) verificationDateValid_ = false;

@@ -467,6 +467,41 @@ TEST_F(ObjectChecks, Dates) {
             plat::cp("Data weryfikacji obiektu G5DZE wcześniejsza niż data jego utworzenia"));
 }
 
+TEST_F(ObjectChecks, VerificationDateTypedAsDateAndTime) {
+  // A reference that types G5DTW as DH, as producers declare it: the value
+  // is a date and time, compared on its date part; a value that fails the
+  // DH format is never compared.
+  annex.getAttribsSection()->getAttribute("G5DTW")->type = "DH";
+  struct Case {
+    const char* verified;
+    Codes found;
+  };
+  const Case cases[] = {
+      {"2004.01.06-08:00:00", {}},
+      // the same day at an earlier hour: only the date part is compared
+      {"2004.01.05-00:00:00", {}},
+      {"2004.01.04-23:59:59", {6005}},
+      {"2004.01.04-23:59:59.12345", {6005}},
+      // the DN form, a malformed time, no "-" between date and time, a
+      // malformed date: 6020, and the date is not compared
+      {"2004.01.04", {6020}},
+      {"2004.01.04-1:00:00", {6020}},
+      {"2004.01.04 12:00:00", {6020}},
+      {"2004.1.04-12:00:00", {6020}},
+      // blanks only: empty for DH
+      {"   ", {6004}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verified);
+    auto o = complete();
+    o->addAttribute("G5DTU", "", "2004.01.05-12:00:00");
+    o->addAttribute("G5DTW", "", c.verified)->line = 32;
+    EXPECT_TRUE(o->checkMain(&annex, &file));
+    EXPECT_EQ(codes(*o), c.found);
+    for (smError* e = o->getFirstError(); e; e = o->getNextError()) EXPECT_EQ(e->line, 32u);
+  }
+}
+
 TEST_F(ObjectChecks, DatesWithoutFormatChecksCompareTheirDateParts) {
   // An annex that gives no type for the two dates: the values reach the
   // comparison as they are, both cut to "rrrr.mm.dd".
