@@ -13,9 +13,8 @@
 // (G5DZE) and land uses (G5UZG) with about two relations per object: land
 // uses point to a precinct by object identifier (WG) or by record identifier
 // (WL), and the rings of parcels, precincts and land uses to points (P, by
-// object identifier or by record identifier). The reference defines no point
-// type, so a point is an "RP" record of G5GRN, a type the reference gives no
-// base type, declared "RP" in the file's own ST. Identifiers are scrambled so
+// object identifier or by record identifier). A point is an "RP" record of
+// G5PZG, the boundary point of the reference. Identifiers are scrambled so
 // that their order is not the order of the records.
 //
 // With --para it writes a pair for the merge: a descriptive file and a
@@ -535,11 +534,99 @@ int main(int argc, char** argv) {
 
   if (objects) {
     line("SWDE.W.1.13.0;plik wygenerowany");
-    for (const char* l :
-         {"SP;",          "B,G5IDD,ZN,;", "B,G5NRO,ZN,;", "B,G5IDT,ZN,;", "W,G5ROBR;", "SX;",
-          "ST;",          "TD,G5GRN,RP;", "X;",           "TD,G5OBR,RO;", "TP,G5NRO;", "X;",
-          "TD,G5DZE,RO;", "TP,G5IDD;",    "X;",           "TD,G5UZG,RO;", "TP,G5IDT;", "WR,G5ROBR;",
-          "X;",           "SX;",          "SO;"})
+    // The four types as the reference defines them, with every attribute and
+    // relation it lists for them (Ł as its cp1250 byte), then the objects.
+    for (const char* l : {"SP;",
+                          "B,G5DTU,DH,;",
+                          "B,G5DTW,DH,;",
+                          "B,G5DWR,DN,;",
+                          "B,G5DWW,DN,;",
+                          "B,G5PEW,FL,10,2;",
+                          "B,G5BPP,NO,;",
+                          "B,G5DZP,NO,;",
+                          "B,G5RZG,NO,;",
+                          "B,G5STB,NO,;",
+                          "B,G5WRT,NO,;",
+                          "B,G5ZRD,NO,;",
+                          "B,G5IDD,ZN,;",
+                          "B,G5IDR,ZN,;",
+                          "B,G5IDT,ZN,;",
+                          "B,G5LPRG,ZN,;",
+                          "B,G5NPRG,ZN,;",
+                          "B,G5NAZ,ZN,;",
+                          "B,G5NOS,ZN,;",
+                          "B,G5NRO,ZN,;",
+                          "B,G5NRP,ZN,;",
+                          "B,G5OZR,ZN,;",
+                          "B,G5OFU,ZN,;",
+                          "B,G5RZN,ZN,;",
+                          "W,G5RADR;",
+                          "W,G5RJDR;",
+                          "W,G5RJEW;",
+                          "W,G5RKRG;",
+                          "W,G5ROBR;",
+                          "W,G5RPWD;",
+                          "W,G5RPW\xA3;",
+                          "SX;",
+                          "ST;",
+                          "TD,G5PZG,RP;",
+                          "TP,G5NRP;",
+                          "TP,G5OZR;",
+                          "TP,G5STB;",
+                          "TP,G5ZRD;",
+                          "TP,G5BPP;",
+                          "TP,G5RZG;",
+                          "TP,G5NPRG;",
+                          "TP,G5LPRG;",
+                          "TP,G5DTW;",
+                          "TP,G5DTU;",
+                          "WR,G5RKRG;",
+                          "WW;",
+                          "X;",
+                          "TD,G5OBR,RO;",
+                          "TP,G5NRO;",
+                          "TP,G5PEW;",
+                          "TP,G5NAZ;",
+                          "TP,G5DTW;",
+                          "TP,G5DTU;",
+                          "WR,G5RKRG;",
+                          "WW;",
+                          "WR,G5RJEW;",
+                          "X;",
+                          "TD,G5DZE,RO;",
+                          "TP,G5IDD;",
+                          "TP,G5IDR;",
+                          "TP,G5NOS;",
+                          "TP,G5WRT;",
+                          "TP,G5DWR;",
+                          "TP,G5PEW;",
+                          "TP,G5DZP;",
+                          "TP,G5RZN;",
+                          "TP,G5DWW;",
+                          "TP,G5DTW;",
+                          "TP,G5DTU;",
+                          "WR,G5RADR;",
+                          "WW;",
+                          "WR,G5RPW\xA3;",
+                          "WW;",
+                          "WR,G5RPWD;",
+                          "WW;",
+                          "WR,G5RKRG;",
+                          "WW;",
+                          "WR,G5RJDR;",
+                          "X;",
+                          "TD,G5UZG,RO;",
+                          "TP,G5IDT;",
+                          "TP,G5OFU;",
+                          "TP,G5PEW;",
+                          "TP,G5DTW;",
+                          "TP,G5DTU;",
+                          "WR,G5RKRG;",
+                          "WW;",
+                          "WR,G5ROBR;",
+                          "X;",
+                          "SX;",
+                          "SO;"})
       line(l);
     const ObjectSet set(count, seed);
     // A ring of points, each by object identifier or, now and then, by
@@ -551,7 +638,7 @@ int main(int argc, char** argv) {
         if (rnd.below(4) == 0)
           line("P,K," + set.recordId(target) + ";");
         else
-          line("P,P,G5GRN," + set.objectId(target) + ";");
+          line("P,P,G5PZG," + set.objectId(target) + ";");
       }
       line("PZ;");
       line("GX;");
@@ -561,7 +648,7 @@ int main(int argc, char** argv) {
       const std::string n = std::to_string(i + 1);
       switch (ObjectSet::kind(i)) {
         case ObjectSet::kPoint:
-          line("RP,,G5GRN" + head);
+          line("RP,,G5PZG" + head);
           line("P,G," + std::to_string(5700000 + rnd.below(100000)) + "." +
                std::to_string(rnd.below(100)) + "," + std::to_string(6500000 + rnd.below(100000)) +
                "." + std::to_string(rnd.below(100)) + ",;");

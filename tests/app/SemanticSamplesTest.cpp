@@ -37,34 +37,34 @@ using testsupport::withoutTimes;
 // the sample, named beside it.
 const std::string kSectionFindings =
     // B,G5IDD,NO: the reference types G5IDD as ZN.
-    "5 B  2002 SP - Niezgodność typu atrybutu G5IDD z załącznikiem\n"
+    "23 B  2002 SP - Niezgodność typu atrybutu G5IDD z załącznikiem\n"
     // B,G5OPIS: not in the reference.
-    "9 O  2003 SP - Dodatkowy atrybut G5OPIS - brak w załączniku\n"
+    "45 O  2003 SP - Dodatkowy atrybut G5OPIS - brak w załączniku\n"
     // TD,G5JEW without TP,G5IDJ.
-    "13 B  3003 ST - Brak wymaganego atrybutu G5IDJ w definicji typu G5JEW - niezgodność z "
+    "57 B  3003 ST - Brak wymaganego atrybutu G5IDJ w definicji typu G5JEW - niezgodność z "
     "załącznikiem\n"
     // Parcel DZE-21 without its G5IDD.
-    "45 B  6008 SO - Brak wymaganego atrybutu G5IDD w rekordzie G5DZE\n"
+    "177 B  6008 SO - Brak wymaganego atrybutu G5IDD w rekordzie G5DZE\n"
     // A second current version of parcel DZE-22.
-    "64 B  6034 SO - Wielokrotne wystąpienie aktualnej wersji obiektu G5DZE o identyfikatorze "
+    "196 B  6034 SO - Wielokrotne wystąpienie aktualnej wersji obiektu G5DZE o identyfikatorze "
     "obiektu równym: DZE-22\n"
     // The building takes record id 6 of land use UZG-22-1.
-    "96 B  6035 SO - Wielokrotne wystąpienie obiektu o identyfikatorze rekordu równym: 6\n"
+    "228 B  6035 SO - Wielokrotne wystąpienie obiektu o identyfikatorze rekordu równym: 6\n"
     // Postal code 58100 without its hyphen.
-    "105 B  6028 SO - Niepoprawny format kodu pocztowego w rekordzie G5ADR\n";
+    "237 B  6028 SO - Niepoprawny format kodu pocztowego w rekordzie G5ADR\n";
 
-// Parcel DZE-21 runs through the points GRN-28 and GRN-29, which the file
+// Parcel DZE-21 runs through the points PZG-28 and PZG-29, which the file
 // lacks.
 const std::string kMissingPoint =
     "B  6030 SO - Obiekt wskazywany przez relację topologiczną z obiektu G5DZE nie istnieje \n";
 
 const std::string kRelationFindings =
     // Parcel DZE-22 runs through building BUD-22-1.
-    "58 B  6032 SO - Relacja topologiczna z obiektu G5DZE wskazuje na obiekt nie będący punktem\n"
+    "190 B  6032 SO - Relacja topologiczna z obiektu G5DZE wskazuje na obiekt nie będący punktem\n"
     // WG to precinct OBR-9, which the file lacks.
-    "83 B  6023 SO - Obiekt wskazywany przez relację G5ROBR z obiektu G5UZG nie istnieje\n"
+    "215 B  6023 SO - Obiekt wskazywany przez relację G5ROBR z obiektu G5UZG nie istnieje\n"
     // WL to record 3, a parcel in place of a precinct.
-    "94 B  6010 SO - Typ wskazywany przez wiązanie G5ROBR w obiekcie G5UZG niezgodny z "
+    "226 B  6010 SO - Typ wskazywany przez wiązanie G5ROBR w obiekcie G5UZG niezgodny z "
     "załącznikiem\n";
 
 class SemanticSamples : public ::testing::Test {
@@ -94,9 +94,9 @@ class SemanticSamples : public ::testing::Test {
         "START\n"
         "Sprawdzanie poprawności semantycznej SWDE\n"
         " \n"
-        "Data utworzenia schematu: 2026.12.10\n"
-        "Wersja utworzenia schematu: 1\n"
-        "Profil schematu: Katalog obiektów G5 - zakres podstawowy\n"
+        "Data utworzenia schematu: 2026.12.13\n"
+        "Wersja utworzenia schematu: 2\n"
+        "Profil schematu: Katalog obiektów G5\n"
         "\n"
         "Lista plików do przetworzenia:\n";
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -107,8 +107,8 @@ class SemanticSamples : public ::testing::Test {
   // The printed report of `sp -pwe semantyka_bledy.swd`, with -rk or not.
   std::string faultyReport(bool condensed) const {
     std::string s = head({"semantyka_bledy.swd"}) + "Przetwarzanie pliku nr 1...\n" +
-                    "=========> " + path("semantyka_bledy.swd") + "\n" + kSectionFindings + "48 " +
-                    kMissingPoint + (condensed ? "" : "49 " + kMissingPoint) + kRelationFindings +
+                    "=========> " + path("semantyka_bledy.swd") + "\n" + kSectionFindings + "180 " +
+                    kMissingPoint + (condensed ? "" : "181 " + kMissingPoint) + kRelationFindings +
                     " \n"
                     "========= Raport spójności referencyjnej =========\n"
                     " \n"
@@ -116,8 +116,8 @@ class SemanticSamples : public ::testing::Test {
                     "Typ: G5ADR - 1\n"
                     "Typ: G5BUD - 1\n"
                     "Typ: G5DZE - 3\n"
-                    "Typ: G5GRN - 3\n"
                     "Typ: G5OBR - 1\n"
+                    "Typ: G5PZG - 3\n"
                     "Typ: G5UZG - 2\n"
                     " \n"
                     "-------------- Atrybuty --------------\n"
@@ -188,11 +188,11 @@ TEST_F(SemanticSamples, TheCleanSampleHasNoFinding) {
                                      "Typ: G5ADR - 1\n"
                                      "Typ: G5BUD - 1\n"
                                      "Typ: G5DZE - 1\n"
-                                     "Typ: G5GRN - 3\n"
                                      "Typ: G5JEW - 1\n"
                                      "Typ: G5JRZ - 1\n"
                                      "Typ: G5KKL - 1\n"
                                      "Typ: G5OBR - 1\n"
+                                     "Typ: G5PZG - 3\n"
                                      "Typ: G5UZG - 1\n"
                                      " \n"
                                      "-------------- Atrybuty --------------\n"
@@ -251,16 +251,18 @@ TEST_F(SemanticSamples, ReportOfBothSamplesSavedWithR) {
   bool placed = false;
   while (auto line = report.GetNextLine()) {
     saved += plat::cp1250ToUtf8(line->text) + "\n";
-    if (plat::cp1250ToUtf8(line->text) == "49 " + kMissingPoint.substr(0, kMissingPoint.size() - 1))
-      placed = line->lineNo == 49 && line->fileIdx == 1;
+    if (plat::cp1250ToUtf8(line->text) ==
+        "181 " + kMissingPoint.substr(0, kMissingPoint.size() - 1))
+      placed = line->lineNo == 181 && line->fileIdx == 1;
   }
   EXPECT_TRUE(placed);
   EXPECT_EQ(withoutTimes(saved), head({"semantyka.swd", "semantyka_bledy.swd"}) +
                                      "Przetwarzanie pliku nr 1...\n"
                                      "Przetwarzanie pliku nr 2...\n"
                                      "=========> " +
-                                     path("semantyka_bledy.swd") + "\n" + kSectionFindings + "48 " +
-                                     kMissingPoint + "49 " + kMissingPoint + kRelationFindings +
+                                     path("semantyka_bledy.swd") + "\n" + kSectionFindings +
+                                     "180 " + kMissingPoint + "181 " + kMissingPoint +
+                                     kRelationFindings +
                                      " \n"
                                      "========= Raport spójności referencyjnej =========\n"
                                      " \n"
@@ -268,11 +270,11 @@ TEST_F(SemanticSamples, ReportOfBothSamplesSavedWithR) {
                                      "Typ: G5ADR - 2\n"
                                      "Typ: G5BUD - 2\n"
                                      "Typ: G5DZE - 4\n"
-                                     "Typ: G5GRN - 6\n"
                                      "Typ: G5JEW - 1\n"
                                      "Typ: G5JRZ - 1\n"
                                      "Typ: G5KKL - 1\n"
                                      "Typ: G5OBR - 2\n"
+                                     "Typ: G5PZG - 6\n"
                                      "Typ: G5UZG - 3\n"
                                      " \n"
                                      "-------------- Atrybuty --------------\n"

@@ -1,22 +1,20 @@
-// The reference metadata that ships beside the program: it loads, and its
-// content is what the checks may take as the standard without erring on
-// valid data.
+// The reference metadata that ships beside the program is the G5 object
+// catalogue as the SP and ST sections of SWDE files from two producing
+// programs declare it. The catalogue is written out below on its own; the
+// shipped file must hold exactly that.
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
-#include <typeinfo>
+#include <vector>
 
 #include "metadata/Metadata.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/FileSystem.h"
 #include "processing/bzMdAnalyzer.h"
 #include "processing/bzSemanticProcess.h"
-#include "semantics/Smobject.h"
-#include "semantics/Smobjectfactory.h"
 #include "support/RunObjects.h"
 
 using namespace swde;
@@ -24,11 +22,166 @@ using plat::cp;
 
 namespace {
 
-using RunObjects = testsupport::CreatedRun;
+// ---------------------------------------------------------------------------
+// The catalogue (UTF-8 here; the model holds cp1250)
+
+// The SP attribute types of both producers, by their type.
+struct SpRow {
+  const char* type;
+  const char* codes;
+};
+
+// A record type of both producers with its base type, and the attributes
+// and relations that every file defining it lists. An attribute: "*"
+// multiple (TPW), "!" level 1 (the identifier the merge pairs the type by),
+// else level 3. A relation, at level 3: "*" multiple (WW), "E:" an element
+// relation (WE, multiple as a WE line without WP), ">T" its one target type.
+struct TypeRow {
+  const char* name;
+  const char* base;
+  const char* attributes;
+  const char* relations;
+};
+
+const SpRow kSpAttributes[] = {
+    {"DH", "G5DTU G5DTW"},
+    {"DN", "G5DTA G5DTD G5DTP G5DTZ G5DWR G5DWW G5DUP G5DZZ"},
+    {"FL", "G5LKP G5LKN G5PEU G5PEW G5PPP"},
+    {"NO",
+     "G5BPPOP G5IPGO G5IPDZ G5ROP G5TYPO G5ZRDOP G5OBP G5RBM G5BPP G5DZP G5FUZ G5GSP "
+     "G5KDK G5LIZ G5LPP G5PLC G5PRZ G5PSL G5RBB G5RPP G5RWD G5RWDZ G5RWŁ G5RWZ G5RZG "
+     "G5SCN G5STB G5STI G5TAR G5TJR G5TLOK G5TPZ G5WRT G5ZRD"},
+    {"UL", "G5UD"},
+    {"ZN",
+     "G5IPOP G5IPZN G5DIM G5DOS G5GMN G5IDB G5IDD G5IDJ G5IDK G5IDL G5IDM G5IDR G5IDT "
+     "G5IJR G5IPZ G5KOD G5KRJ G5LPIS G5LPRG G5NPRG G5MIM G5MSC G5NAZ G5NIP G5NOS G5NRA "
+     "G5NRG G5NRL G5NRO G5NRP G5NRR G5NSK G5NZR G5NZW G5OBL G5OIM G5OZK G5OZR G5OFU "
+     "G5OZU G5PCZ G5PIM G5PWJ G5RGN G5RZN G5WJD G5NPE G5NRZ G5NSR G5OPD G5OPR G5STZ "
+     "G5SYG G5ULC"},
+};
+const char* const kSpRelations =
+    "G5RMĄŻ G5ROBJ G5RADR G5RBUD G5RDOK G5RDZE G5REPZ G5RJDR G5RJEW G5RJRO G5RJRW G5RKRG "
+    "G5ROBR G5RPOD G5RPRZ G5RPWD G5RPWŁ G5RSKD G5RSZD G5RWŁD G5RWŁS G5RWPZ G5RŻONA";
+const TypeRow kTypes[] = {
+    {"G5JEW", "RO", "G5IDJ! G5PEW G5NAZ G5DTW G5DTU", "G5RKRG*"},
+    {"G5OBR", "RO", "G5NRO! G5PEW G5NAZ G5DTW G5DTU", "G5RKRG* G5RJEW"},
+    {"G5RST", "RO", "G5IDR! G5DTW G5DTU", "G5RKRG*"},
+    {"G5OSF", "RD", "G5STI G5PLC G5PSL G5NIP G5NZW G5PIM G5DIM G5OIM G5MIM G5OBL G5DOS G5DTW G5DTU",
+     "G5RADR"},
+    {"G5MLZ", "RD", "G5DTW G5DTU", "G5RŻONA G5RMĄŻ"},
+    {"G5INS", "RD", "G5STI G5NPE G5NSK G5RGN G5NIP G5NZR G5NRR G5NSR G5DTW G5DTU", "G5RADR"},
+    {"G5OSZ", "RD", "G5STI G5NPE G5NSK G5RGN G5NIP G5DTW G5DTU", "G5RSKD* G5RSZD* G5RADR"},
+    {"G5JDR", "RC", "G5TJR G5IJR G5RWŁ G5RGN G5LPIS G5GSP G5DTW G5DTU",
+     "E:G5RWŁS* E:G5RWŁD* G5ROBR"},
+    {"G5UDZ", "RD", "G5UD G5DTW G5DTU", "G5RPOD G5RWŁS"},
+    {"G5UDW", "RD", "G5RWD G5UD G5DWW G5DTW G5DTU", "G5RPOD G5RWŁD"},
+    {"G5JRZ", "RD", "G5PRZ G5UD G5DTW G5DTU", "G5RDOK* G5RJRW G5RJRO"},
+    {"G5DZE", "RO", "G5IDD! G5IDR G5NOS G5WRT G5DWR G5PEW G5DZP G5RZN G5DWW G5DTW G5DTU",
+     "G5RADR* G5RPWŁ* G5RPWD* G5RKRG* G5RJDR"},
+    {"G5KLU", "RD", "G5OFU G5OZU G5OZK G5PEW G5DTW G5DTU", "G5RDZE"},
+    {"G5BUD", "RO",
+     "G5IDB! G5FUZ G5WRT G5DWR G5RBB G5PEW G5LKP G5LKN G5PEU G5RZN G5SCN G5DTW G5DTU",
+     "G5RADR* G5RPWŁ* G5RPWD* G5RKRG* G5RDOK* G5RJDR G5RDZE*"},
+    {"G5LKL", "RD", "G5IDL G5TLOK G5PEW G5PPP G5LIZ G5LPP G5RPP* G5WRT G5DWR G5DTW G5DTU",
+     "G5RJDR G5RADR G5RPWŁ* G5RDOK* G5RBUD"},
+    {"G5UZG", "RO", "G5IDT! G5OFU G5PEW G5DTW G5DTU", "G5RKRG* G5ROBR>G5OBR"},
+    {"G5KKL", "RO", "G5IDK! G5OZU G5OZK G5PEW G5DTW G5DTU", "G5RKRG* G5ROBR>G5OBR"},
+    {"G5ADR", "RD",
+     "G5TAR G5NAZ G5KRJ G5WJD G5PWJ G5GMN G5ULC G5NRA G5NRL G5MSC G5KOD G5PCZ G5DTW G5DTU", ""},
+    {"G5PZG", "RP", "G5NRP G5OZR G5STB G5ZRD G5BPP G5RZG G5NPRG G5LPRG G5DTW G5DTU", "G5RKRG*"},
+    {"G5ZMN", "RD", "G5NRZ G5STZ G5TPZ G5RWZ G5DTA G5DZZ G5DTZ G5NAZ G5DTW G5DTU",
+     "G5RDOK* G5ROBJ* G5RPOD*"},
+    {"G5DOK", "RD", "G5IDM G5KDK G5DTD G5DTP G5NSR G5SYG G5OPD G5DTW G5DTU", "G5RDOK*"},
+    {"G5GRN", "RL", "G5NRG G5OZR G5RZG G5LPRG G5DTW G5DTU", "G5RKRG*"},
+    {"G5DZW", "RC", "G5IPZ G5RGN G5LPIS G5GSP G5RWDZ G5OPR G5DUP G5DTW G5DTU",
+     "G5RDOK* E:G5RWPZ* E:G5RPRZ*"},
+    {"G5UDD", "RD", "G5UD G5DTW G5DTU", "G5RPOD G5RWPZ"},
+    {"G5PDZ", "RD", "G5UD G5DTW G5DTU", "G5RPRZ G5REPZ*"},
+    {"G5O_JEW", "RD", "G5IDJ! G5PEW G5NAZ G5DTW G5DTU", "G5RKRG*"},
+    {"G5O_OBR", "RD", "G5NRO! G5PEW G5NAZ G5DTW G5DTU", "G5RKRG* G5RJEW"},
+    {"G5O_DZE", "RD", "G5IDD! G5IDR G5NOS G5WRT G5DWR G5PEW G5DZP G5RZN G5DWW G5DTW G5DTU",
+     "G5RADR* G5RPWŁ* G5RPWD* G5RKRG* G5RJDR"},
+    {"G5O_BUD", "RD",
+     "G5IDB! G5FUZ G5WRT G5DWR G5RBB G5PEW G5LKP G5LKN G5PEU G5RZN G5SCN G5DTW G5DTU",
+     "G5RADR* G5RPWŁ* G5RPWD* G5RKRG* G5RDOK* G5RJDR G5RDZE*"},
+    {"G5G_JEW", "RO", "G5IDJ! G5NAZ G5DTW G5DTU", ""},
+    {"G5G_OBR", "RO", "G5NRO! G5NAZ G5DTW G5DTU", ""},
+    {"G5G_RST", "RO", "G5IDR! G5DTW G5DTU", ""},
+    {"G5G_DZE", "RO", "G5IDD! G5DTW G5DTU", ""},
+    {"G5G_KKL", "RO", "G5IDK! G5OZU G5OZK G5PEW G5DTW G5DTU", ""},
+    {"G5G_BUD", "RO", "G5IDB! G5FUZ G5DTW G5DTU", ""},
+    {"G5G_UZG", "RO", "G5IDT! G5OFU G5PEW G5DTW G5DTU", ""},
+    {"G5GRP_DZE", "RP", "G5IDD G5DTW G5DTU", ""},
+    {"G5PZN", "RP", "G5IPZN G5TYPO G5NAZ G5DTW G5DTU", "G5RKRG*"},
+    {"G5POP", "RP", "G5IPOP G5ROP G5OZR G5ZRDOP G5BPPOP G5DTW G5DTU", "G5RKRG*"},
+};
+
+std::vector<std::string> words(const char* list) {
+  std::istringstream in(list);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string joined(const std::set<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += " " + w;
+  return out;
+}
+
+// A record type in the table's words, in byte order, cp1250:
+// "<base> |<attributes> |<relations>".
+std::string described(const TypeRow& row) {
+  std::set<std::string> attributes, relations;
+  for (const std::string& w : words(row.attributes)) attributes.insert(cp(w));
+  for (const std::string& w : words(row.relations)) relations.insert(cp(w));
+  return std::string(row.base) + " |" + joined(attributes) + " |" + joined(relations);
+}
+
+// The same of a loaded type; whatever the table cannot say (another level,
+// a value list, a field name, a single element relation) shows too.
+std::string described(RecordType* t) {
+  auto level = [](int n) { return n == 3 ? std::string() : "@" + std::to_string(n); };
+  std::set<std::string> attributes, relations;
+  for (AttributeDef* a = t->getFirstAttr(); a; a = t->getNextAttr()) {
+    std::string w = a->code + (a->multiple ? "*" : "") + (a->mandatoryLevel == 1 ? "!" : "");
+    if (a->mandatoryLevel != 1) w += level(a->mandatoryLevel);
+    if (a->key != a->code) w += "=" + a->key;
+    if (a->getPossibleValuesCount() > 0)
+      w += "(" + std::to_string(a->getPossibleValuesCount()) + " values)";
+    attributes.insert(w);
+  }
+  for (ReferenceDef* r = t->getFirstReference(); r; r = t->getNextReference()) {
+    std::string w = (r->element ? "E:" : "") + r->code + (r->multiple ? "*" : "");
+    w += level(r->mandatoryLevel);
+    if (r->key != r->code) w += "=" + r->key;
+    for (const AnsiString& target : r->getRefTypeNames()) w += ">" + target;
+    relations.insert(w);
+  }
+  return t->baseType + level(t->mandatoryLevel) + " |" + joined(attributes) + " |" +
+         joined(relations);
+}
+
+// Every entry of expected in loaded with the same description, and nothing
+// more, each difference named (texts in cp1250).
+void expectSame(const std::map<std::string, std::string>& loaded,
+                const std::map<std::string, std::string>& expected, const char* what) {
+  for (const auto& [name, description] : expected) {
+    const auto found = loaded.find(name);
+    if (found == loaded.end())
+      ADD_FAILURE() << what << " missing: " << plat::cp1250ToUtf8(name);
+    else
+      EXPECT_EQ(plat::cp1250ToUtf8(found->second), plat::cp1250ToUtf8(description))
+          << what << " " << plat::cp1250ToUtf8(name);
+  }
+  for (const auto& [name, description] : loaded)
+    if (!expected.count(name))
+      ADD_FAILURE() << what << " not in the catalogue: " << plat::cp1250ToUtf8(name);
+}
 
 class Owner : public bzSemanticProcess {
  public:
-  Owner(RunKey key, RunObjects& r)
+  Owner(RunKey key, testsupport::RunObjects& r)
       : bzSemanticProcess(key, &r.files, &r.report, &r.settings, &r.state) {}
   AnsiString getTitle() const override { return "test"; }
 
@@ -36,37 +189,13 @@ class Owner : public bzSemanticProcess {
   int process() override { return 0; }
 };
 
-// The identifier the merge pairs each merged type by.
-const std::map<std::string, std::string> kMergedTypes = {
-    {"G5JEW", "G5IDJ"}, {"G5OBR", "G5NRO"}, {"G5RST", "G5IDR"}, {"G5DZE", "G5IDD"},
-    {"G5BUD", "G5IDB"}, {"G5UZG", "G5IDT"}, {"G5KKL", "G5IDK"},
-};
-
-// The merged type a name stands for: itself or its G5O_/G5G_ variant.
-std::string mergedTypeOf(const std::string& name) {
-  if (kMergedTypes.count(name)) return name;
-  if (name.size() == 7 && (name.rfind("G5O_", 0) == 0 || name.rfind("G5G_", 0) == 0)) {
-    const std::string base = "G5" + name.substr(4);
-    if (kMergedTypes.count(base)) return base;
-  }
-  return {};
-}
-
-// The attribute codes each type must carry, with their levels.
-std::map<std::string, int> expectedAttributes(const std::string& type) {
-  std::map<std::string, int> out;
-  if (const std::string merged = mergedTypeOf(type); !merged.empty())
-    out[kMergedTypes.at(merged)] = 1;
-  if (type == "G5ADR") out["G5KOD"] = 3;
-  for (const char* t : {"G5JRZ", "G5PDZ", "G5UDD", "G5UDW", "G5UDZ"})
-    if (type == t) out["G5UD"] = 3;
-  return out;
-}
-
 }  // namespace
 
-TEST(ShippedMetadata, LoadsBesideTheProgramWithTheAgreedContent) {
-  RunObjects r;
+// Every SP entry with its type, every record type with its base type, and
+// each type's attributes and relations with their flags and levels, as the
+// catalogue has them; the names with Polish letters load as cp1250.
+TEST(ShippedMetadata, HoldsTheG5CatalogueOfBothProducers) {
+  testsupport::CreatedRun r;
   Metadata model;
   bzRun<Owner> owner(r);
   bzMdAnalyzer loader(&owner, 700);
@@ -77,66 +206,30 @@ TEST(ShippedMetadata, LoadsBesideTheProgramWithTheAgreedContent) {
     FAIL() << plat::cp1250ToUtf8(e.Message());
   }
 
-  // The root.
-  const std::string date = bzMdAnalyzer::m_schemaDate;
-  ASSERT_EQ(date.size(), 10u) << date;
-  for (std::size_t i : {4u, 7u}) EXPECT_EQ(date[i], '.') << date;
-  EXPECT_EQ(bzMdAnalyzer::m_schemaVersion, "1");
-  EXPECT_EQ(bzMdAnalyzer::m_schemaProfile, cp("Katalog obiektów G5 - zakres podstawowy"));
+  EXPECT_EQ(bzMdAnalyzer::m_schemaDate, "2026.12.13");
+  EXPECT_EQ(bzMdAnalyzer::m_schemaVersion, "2");
+  EXPECT_EQ(bzMdAnalyzer::m_schemaProfile, cp("Katalog obiektów G5"));
 
-  // SP: the attribute types the date, fraction and postal rules and the
-  // merge's keys need, and the three relations.
   AttribsSection* sp = model.getAttribsSection();
-  const std::set<std::string> kinds = {"ZN", "FL", "NO", "UL", "SL", "LN", "DN", "HR", "DH"};
-  std::map<std::string, std::string> spTypes;
-  for (AttribType* a = sp->getFirstAttributeType(); a; a = sp->getNextAttributeType()) {
-    EXPECT_TRUE(kinds.count(a->type)) << a->name << " " << a->type;
-    spTypes[a->name] = a->type;
-  }
-  std::map<std::string, std::string> wantedSp = {
-      {"G5DTU", "DH"}, {"G5DTW", "DN"}, {"G5UD", "UL"}, {"G5KOD", "ZN"}};
-  for (const auto& [type, id] : kMergedTypes) wantedSp[id] = "ZN";
-  EXPECT_EQ(spTypes, wantedSp);
-  for (const char* rel : {"G5RDZE", "G5ROBR", "G5RJDR"})
-    EXPECT_TRUE(sp->isRelationTypePresent(rel)) << rel;
+  std::map<std::string, std::string> attributes, expectedAttributes;
+  for (AttribType* a = sp->getFirstAttributeType(); a; a = sp->getNextAttributeType())
+    attributes[a->name] = a->type;
+  for (const SpRow& row : kSpAttributes)
+    for (const std::string& code : words(row.codes)) expectedAttributes[cp(code)] = row.type;
+  expectSame(attributes, expectedAttributes, "SP attribute");
+  std::map<std::string, std::string> relations, expectedRelations;
+  for (RelationType* t = sp->getFirstRelationType(); t; t = sp->getNextRelationType())
+    relations[t->name] = "";
+  for (const std::string& code : words(kSpRelations)) expectedRelations[cp(code)] = "";
+  expectSame(relations, expectedRelations, "SP relation");
+  // Ł, Ą and Ż as their cp1250 bytes.
+  EXPECT_TRUE(sp->isAttributeTypePresent("G5RW\xA3"));
+  EXPECT_TRUE(sp->isRelationTypePresent("G5RM\xA5\xAF"));
+  EXPECT_TRUE(sp->isRelationTypePresent("G5R\xAFONA"));
 
-  // ST: exactly the factory's types, each with its own class.
-  smObjectFactory factory;
   TypesSection* st = model.getTypesSection();
-  std::set<std::string> names;
-  for (RecordType* t = st->getFirstType(); t; t = st->getNextType()) {
-    SCOPED_TRACE(t->name);
-    names.insert(t->name);
-    const std::unique_ptr<smObject> object = factory.createObject(t->name);
-    ASSERT_TRUE(object);
-    EXPECT_NE(typeid(*object), typeid(smObject));
-    EXPECT_EQ(t->mandatoryLevel, 3);
-    const bool merged = kMergedTypes.count(t->name) > 0;
-    EXPECT_EQ(t->baseType, merged ? "RO" : "");
-
-    std::map<std::string, int> attributes;
-    for (AttributeDef* a = t->getFirstAttr(); a; a = t->getNextAttr()) {
-      EXPECT_TRUE(sp->isAttributeTypePresent(a->code)) << a->code;
-      EXPECT_FALSE(a->multiple) << a->code;
-      EXPECT_EQ(a->getPossibleValuesCount(), 0u) << a->code;
-      EXPECT_EQ(t->getAttributeByCode(a->code), a);
-      attributes[a->code] = a->mandatoryLevel;
-    }
-    EXPECT_EQ(attributes, expectedAttributes(t->name));
-
-    std::set<std::string> relations;
-    for (ReferenceDef* ref = t->getFirstReference(); ref; ref = t->getNextReference()) {
-      EXPECT_TRUE(sp->isRelationTypePresent(ref->code)) << ref->code;
-      EXPECT_FALSE(ref->element);
-      EXPECT_FALSE(ref->multiple);
-      EXPECT_EQ(ref->mandatoryLevel, 3);
-      for (const AnsiString& target : ref->getRefTypeNames())
-        EXPECT_TRUE(st->isTypePresent(target)) << target;
-      EXPECT_EQ(ref->getRefTypeNames(), std::vector<AnsiString>{"G5OBR"});
-      relations.insert(ref->code);
-    }
-    const bool robr = t->name == "G5UZG" || t->name == "G5KKL";
-    EXPECT_EQ(relations, robr ? std::set<std::string>{"G5ROBR"} : std::set<std::string>{});
-  }
-  EXPECT_EQ(names.size(), 36u);
+  std::map<std::string, std::string> types, expectedTypes;
+  for (RecordType* t = st->getFirstType(); t; t = st->getNextType()) types[t->name] = described(t);
+  for (const TypeRow& row : kTypes) expectedTypes[row.name] = described(row);
+  expectSame(types, expectedTypes, "record type");
 }

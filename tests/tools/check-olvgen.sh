@@ -182,7 +182,7 @@ if [ -n "$olven" ]; then
   rm -f "$out"
   "$olvgen" --obiekty 3000 "$out" 7 || fail "olvgen --obiekty 3000: status $?"
   [ "$(grep -c '^R[OP],' "$out")" -eq 3000 ] || fail "olvgen --obiekty 3000: not 3000 records"
-  for kind in G5GRN G5OBR G5DZE G5UZG; do
+  for kind in G5PZG G5OBR G5DZE G5UZG; do
     grep -q "^R[OP],,$kind," "$out" || fail "olvgen --obiekty 3000: no $kind record"
   done
   for line in '^WG,' '^WL,' '^P,P,' '^P,K,'; do
