@@ -1,7 +1,9 @@
 // The reference metadata that ships beside the program is the G5 object
 // catalogue as the SP and ST sections of SWDE files from two producing
 // programs declare it. The catalogue is written out below on its own; the
-// shipped file must hold exactly that.
+// shipped file must hold exactly that, and a file written to the
+// catalogue's conventions must pass the semantic check against it without
+// a finding.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,9 +15,12 @@
 #include "metadata/Metadata.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "processing/bzMdAnalyzer.h"
 #include "processing/bzSemanticProcess.h"
+#include "support/ReportLine.h"
 #include "support/RunObjects.h"
+#include "support/TempFile.h"
 
 using namespace swde;
 using plat::cp;
@@ -116,11 +121,22 @@ const TypeRow kTypes[] = {
     {"G5POP", "RP", "G5IPOP G5ROP G5OZR G5ZRDOP G5BPPOP G5DTW G5DTU", "G5RKRG*"},
 };
 
+// The eight texts one producer declares with a field 3 of 255.
+const char* const kLongTexts = "G5NPE G5NRZ G5NSR G5OPD G5OPR G5STZ G5SYG G5ULC";
+
 std::vector<std::string> words(const char* list) {
   std::istringstream in(list);
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
   return out;
+}
+
+// A word of the table without its marks.
+std::string codeOf(std::string word) {
+  if (word.rfind("E:", 0) == 0) word.erase(0, 2);
+  if (const std::size_t at = word.find('>'); at != std::string::npos) word.erase(at);
+  while (!word.empty() && (word.back() == '*' || word.back() == '!')) word.pop_back();
+  return word;
 }
 
 std::string joined(const std::set<std::string>& words) {
@@ -189,6 +205,106 @@ class Owner : public bzSemanticProcess {
   int process() override { return 0; }
 };
 
+// ---------------------------------------------------------------------------
+// A file written to the catalogue's conventions
+
+// Where the objects' relations point. The reference names a target for
+// G5ROBR only; any existing object serves the others, and these follow the
+// codes' meaning.
+const std::map<std::string, std::string> kTargets = {
+    {"G5RADR", "G5ADR"}, {"G5RBUD", "G5BUD"}, {"G5RDOK", "G5DOK"},  {"G5RDZE", "G5DZE"},
+    {"G5REPZ", "G5DZW"}, {"G5RJDR", "G5JDR"}, {"G5RJEW", "G5JEW"},  {"G5RJRO", "G5JRZ"},
+    {"G5RJRW", "G5JRZ"}, {"G5RKRG", "G5PZG"}, {"G5RMĄŻ", "G5OSF"},  {"G5ROBJ", "G5DZE"},
+    {"G5ROBR", "G5OBR"}, {"G5RPOD", "G5OSF"}, {"G5RPRZ", "G5DZW"},  {"G5RPWD", "G5JRZ"},
+    {"G5RPWŁ", "G5JRZ"}, {"G5RSKD", "G5OSF"}, {"G5RSZD", "G5OSF"},  {"G5RWŁD", "G5JDR"},
+    {"G5RWŁS", "G5JDR"}, {"G5RWPZ", "G5DZW"}, {"G5RŻONA", "G5OSF"},
+};
+
+// A value of each attribute type; G5KOD is a postal code.
+const std::map<std::string, std::string> kValues = {
+    {"DH", "2015.03.02-12:30:00"},
+    {"DN", "2015.03.02"},
+    {"FL", "12.5"},
+    {"NO", "3"},
+    {"UL", "1/2"},
+    {"ZN", "Łąki"},
+};
+
+// In cp1250: SP declares every attribute type (the long texts with field 3
+// 255) and relation type; ST defines every record type with all its
+// attributes and relations; SO holds one object of each type with every
+// attribute (G5DTW and G5DTU in the DH form "rrrr.mm.dd-gg:mm:ss"), a
+// multiple one twice, and every relation but the element ones, which the
+// components carry, pointing at an object of the file (a multiple one
+// twice).
+std::string catalogueFile() {
+  std::map<std::string, std::string> typeOf;
+  std::set<std::string> longTexts;
+  for (const std::string& w : words(kLongTexts)) longTexts.insert(w);
+  std::vector<std::string> l = {"SWDE.W.1.13.0;Katalog G5", "SP;"};
+  for (const SpRow& row : kSpAttributes)
+    for (const std::string& code : words(row.codes)) {
+      typeOf[code] = row.type;
+      const std::string size = longTexts.count(code)           ? "255"
+                               : row.type == std::string("FL") ? "10,2"
+                                                               : "";
+      l.push_back("B," + code + "," + row.type + "," + size + ";");
+    }
+  for (const std::string& code : words(kSpRelations)) l.push_back("W," + code + ";");
+  l.insert(l.end(), {"SX;", "ST;"});
+  for (const TypeRow& t : kTypes) {
+    l.push_back(std::string("TD,") + t.name + "," + t.base + ";");
+    for (const std::string& w : words(t.attributes)) {
+      l.push_back("TP," + codeOf(w) + ";");
+      if (w.find('*') != std::string::npos) l.push_back("TPW;");
+    }
+    for (const std::string& w : words(t.relations)) {
+      if (w.rfind("E:", 0) == 0) {
+        l.push_back("WE," + codeOf(w) + ";");
+        continue;
+      }
+      l.push_back("WR," + codeOf(w) + ";");
+      if (w.find('*') != std::string::npos) l.push_back("WW;");
+    }
+    l.push_back("X;");
+  }
+  l.insert(l.end(), {"SX;", "SO;"});
+  int record = 0;
+  for (const TypeRow& t : kTypes) {
+    const std::string name = t.name;
+    l.push_back(std::string(t.base) + ",," + name + "," + name + "-1," + std::to_string(++record) +
+                ",00;");
+    const std::string base = t.base;
+    if (base == "RP") l.push_back("P,G,5712345.12,6543210.34,;");
+    if (base == "RO" || base == "RL") {
+      // An area's ring or a line through points of the file.
+      l.push_back("GL;");
+      for (const char* point : {"G5PZG", "G5PZN", "G5POP"})
+        l.push_back(std::string("P,P,") + point + "," + point + "-1;");
+      if (base == "RO") l.insert(l.end(), {"P,P,G5PZG,G5PZG-1;", "PZ;"});
+      l.push_back("GX;");
+    }
+    for (const std::string& w : words(t.attributes)) {
+      const std::string code = codeOf(w);
+      const std::string value = code == "G5KOD" ? "58-100" : kValues.at(typeOf.at(code));
+      for (int n = w.find('*') != std::string::npos ? 2 : 1; n > 0; --n)
+        l.push_back("D," + code + ",D," + value);
+    }
+    for (const std::string& w : words(t.relations)) {
+      if (w.rfind("E:", 0) == 0) continue;
+      const std::string code = codeOf(w);
+      const std::string target = kTargets.at(code);
+      for (int n = w.find('*') != std::string::npos ? 2 : 1; n > 0; --n)
+        l.push_back("WG," + code + "," + target + "," + target + "-1;");
+    }
+    l.push_back("X;");
+  }
+  l.insert(l.end(), {"SX;", "SWDEX;"});
+  std::string text;
+  for (const std::string& line : l) text += line + "\r\n";
+  return cp(text);
+}
+
 }  // namespace
 
 // Every SP entry with its type, every record type with its base type, and
@@ -232,4 +348,32 @@ TEST(ShippedMetadata, HoldsTheG5CatalogueOfBothProducers) {
   for (RecordType* t = st->getFirstType(); t; t = st->getNextType()) types[t->name] = described(t);
   for (const TypeRow& row : kTypes) expectedTypes[row.name] = described(row);
   expectSame(types, expectedTypes, "record type");
+}
+
+// The file in ISO-8859-2, the code page the syntax check takes names in
+// (G5RMĄŻ); the check reads the names as cp1250.
+TEST(ShippedMetadata, AFileOfTheCatalogueHasNoFinding) {
+  bzSemanticProcess::setReferenceFile("");  // the shipped file, read afresh
+  std::string content = catalogueFile();
+  plat::convertPolishLetters(content, plat::kRowCp1250, plat::kRowIso88592);
+  testsupport::TempFile file(content);
+  testsupport::RunObjects r;
+  r.files.addFile(plat::extractFileName(file.path()), file.path());
+  ASSERT_TRUE(r.report.Create(&r.files));
+  {
+    bzRun<bzSemanticProcess> p(&r.files, &r.report, &r.settings, &r.state);
+    p.start();
+    p.waitFor();
+    ASSERT_FALSE(p.failedCritically()) << plat::cp1250ToUtf8(p.criticalMessage());
+  }
+  // No finding, and the statistics of what was read: one object of each
+  // type.
+  int types = 0;
+  for (const testsupport::ReportLine& l : testsupport::drain(r.report)) {
+    if (l.fileIdx != -1) ADD_FAILURE() << l;
+    if (l.text.rfind("Typ: ", 0) == 0 && l.text.ends_with(" - 1")) ++types;
+  }
+  EXPECT_EQ(types, 39);
+  EXPECT_EQ(r.state.getTotalErrorsNum(), 0u);
+  EXPECT_EQ(r.state.getTotalWarnsNum(), 0u);
 }
