@@ -1,0 +1,134 @@
+#include "platform/FileReplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/FileSystem.h"
+
+namespace plat {
+
+namespace {
+
+// 0 when path is free to be replaced (absent, or a regular file, links
+// followed), else why not.
+int notReplaceable(const std::string& path) {
+  struct ::stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+}
+
+// The folder's entry of a renamed file reaches the disk with the folder.
+void syncFolder(const std::string& file) {
+  std::string folder = extractFilePath(file);
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& path, std::string_view prefix, FileCalls calls)
+    : target_(resolveWriteTarget(path)), calls_(calls) {
+  if (!calls_.write) calls_.write = &::write;
+  if (!calls_.rename) calls_.rename = &::rename;
+  if (path.empty()) {
+    err_ = ENOENT;
+    return;
+  }
+  if (const int refused = notReplaceable(target_)) {
+    err_ = refused;
+    return;
+  }
+  std::string folder = extractFilePath(target_);
+  if (folder.empty()) folder = ".";
+  fd_ = createTempFile(folder, prefix, ".tmp", temp_);
+  if (fd_ < 0) {
+    err_ = errno;
+    return;
+  }
+  // The temporary file was made 0600; the saved file is a plain creation.
+  if (::fchmod(fd_, static_cast<mode_t>(newFileMode())) != 0) fail(errno);
+}
+
+ReplacingFile::~ReplacingFile() {
+  abandon();
+}
+
+void ReplacingFile::fail(int err) {
+  if (err_ == 0) err_ = err;
+  abandon();
+}
+
+void ReplacingFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool ReplacingFile::write(const void* data, std::size_t size) {
+  if (err_ != 0) return false;
+  if (fd_ < 0) {
+    err_ = EBADF;  // committed or abandoned already
+    return false;
+  }
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = calls_.write(fd_, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+      return false;
+    }
+    // Nothing written and no error: the file takes no more (a full device
+    // that says so this way); trying again would never end.
+    if (n == 0) {
+      fail(EIO);
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int ReplacingFile::commit() {
+  if (err_ != 0) return err_;
+  if (fd_ < 0) return err_ = EBADF;
+  if (::fsync(fd_) != 0) {
+    fail(errno);
+    return err_;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    fail(errno);
+    return err_;
+  }
+  // What stands at the target may have changed since the file was opened.
+  if (const int refused = notReplaceable(target_)) {
+    fail(refused);
+    return err_;
+  }
+  if (calls_.rename(temp_.c_str(), target_.c_str()) != 0) {
+    fail(errno);
+    return err_;
+  }
+  temp_.clear();
+  syncFolder(target_);
+  return 0;
+}
+
+int replaceFile(const std::string& path, std::string_view bytes, std::string_view prefix,
+                FileCalls calls) {
+  ReplacingFile file(path, prefix, calls);
+  file.write(bytes);
+  return file.commit();
+}
+
+}  // namespace plat
