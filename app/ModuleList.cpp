@@ -1,13 +1,11 @@
 #include "app/ModuleList.h"
 
-#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
+#include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
 
 namespace swde {
@@ -131,29 +129,10 @@ std::string moduleListText(const std::vector<ModuleInfo>& modules) {
   return out;
 }
 
-std::string replaceFileWith(const std::string& path, std::string_view bytes) {
-  if (plat::existsAsNonRegular(path)) return plat::fileWriteErrorReason(EISDIR);
-  const std::string target = plat::resolveWriteTarget(path);
-  const std::string folderPart = plat::extractFilePath(target);
-  std::string temp;
-  const int out = plat::createTempFile(folderPart.empty() ? std::string(1, '.') : folderPart,
-                                       ".olvsave", ".tmp", temp);
-  if (out < 0) return plat::fileWriteErrorReason(errno);
-  int err = 0;
-  for (std::size_t done = 0; done < bytes.size() && err == 0;) {
-    const ssize_t w = ::write(out, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno != EINTR) err = errno;
-    if (w > 0) done += static_cast<std::size_t>(w);
-  }
-  if (err == 0 && ::fsync(out) != 0) err = errno;
-  if (::close(out) != 0 && err == 0) err = errno;
-  if (err == 0 && ::fchmodat(AT_FDCWD, temp.c_str(), plat::newFileMode(), 0) != 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return plat::fileWriteErrorReason(err);
-  }
-  return std::string();
+std::string replaceFileWith(const std::string& path, std::string_view bytes,
+                            plat::FileCalls calls) {
+  const int err = plat::replaceFile(path, bytes, ".olvsave", calls);
+  return err == 0 ? std::string() : plat::fileWriteErrorReason(err);
 }
 
 }  // namespace swde

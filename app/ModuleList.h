@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileReplace.h"
+
 namespace swde {
 
 struct ModuleInfo {
@@ -40,7 +42,9 @@ std::string moduleListText(const std::vector<ModuleInfo>& modules);
 
 // Replaces the file at path (a link's target for a link) with bytes: written
 // to a temporary file in the same folder, then renamed over it, so that a
-// failure leaves the old file as it was. "" or the reason (cp1250).
-std::string replaceFileWith(const std::string& path, std::string_view bytes);
+// failure leaves the old file as it was (plat::ReplacingFile). "" or the
+// reason (cp1250). calls: the system calls, replaced by tests.
+std::string replaceFileWith(const std::string& path, std::string_view bytes,
+                            plat::FileCalls calls = {});
 
 }  // namespace swde

@@ -209,6 +209,24 @@ TEST_F(ModulesWindowTest, AWriteFailureShowsTheMessage) {
   EXPECT_FALSE(fs::exists(dir / "none"));
 }
 
+// A write that takes no byte and reports no error (a full device may say
+// so) ends the save with a reason; it is not tried again for ever.
+ssize_t writeNothingThenGiveUp(int, const void*, std::size_t) {
+  static int calls = 0;
+  if (++calls % 1000 != 0) return 0;
+  errno = ENOSYS;  // only reached by a writer that keeps trying
+  return -1;
+}
+
+TEST_F(ModulesWindowTest, AWriteOfNothingEndsTheSaveWithAReason) {
+  writeFile(dir / "list.txt", "old");
+  const std::string reason =
+      swde::replaceFileWith(dir / "list.txt", "new list", {&writeNothingThenGiveUp, nullptr});
+  EXPECT_EQ(reason, plat::fileWriteErrorReason(EIO));
+  EXPECT_EQ(readFile(dir / "list.txt"), "old");
+  EXPECT_EQ(dir.entries(), 2u) << "a temporary file left behind";  // tmp/ and the list
+}
+
 TEST_F(ModulesWindowTest, Screenshot) {
   TModulesForm form(prompts);
   form.resize(900, 460);
