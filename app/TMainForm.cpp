@@ -44,6 +44,7 @@
 #include "app/WizardLauncher.h"
 #include "app/help/HelpSystem.h"
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
 #include "viewers/PageViewer.h"
 #include "viewers/ReportPane.h"
@@ -88,24 +89,16 @@ std::string withExtension(const std::string& path, const char* ext) {
   return path + ext;
 }
 
-// Copies source onto target through a temporary file beside target that is
-// then renamed: a failure leaves target as it was. "" or the reason (cp1250).
+// Copies source onto target as every saved file is written (a new file beside
+// target renamed over it; a link's file written, the link kept): a failure
+// leaves target as it was. "" or the reason (cp1250).
 std::string copyReplacing(const std::string& source, const std::string& target) {
   int err = 0;
   const int in = plat::openRegularForReading(source, err);
   if (in < 0) return plat::fileWriteErrorReason(err);
-  std::string folder = plat::extractFilePath(target);
-  if (folder.empty()) folder = ".";
-  std::string temp;
-  const int out = plat::createTempFile(folder, ".olvrpt", ".tmp", temp);
-  if (out < 0) {
-    err = errno;
-    ::close(in);
-    return plat::fileWriteErrorReason(err);
-  }
+  plat::ReplacingFile out(target, ".olvrpt");
   char buf[1 << 16];
-  err = 0;
-  for (;;) {
+  while (out.error() == 0) {
     const ssize_t n = ::read(in, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
@@ -113,23 +106,11 @@ std::string copyReplacing(const std::string& source, const std::string& target) 
       err = errno;
       break;
     }
-    for (ssize_t done = 0; done < n && err == 0;) {
-      const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno != EINTR) err = errno;
-      if (w > 0) done += w;
-    }
-    if (err != 0) break;
+    out.write(buf, static_cast<std::size_t>(n));
   }
   ::close(in);
-  if (err == 0 && ::fsync(out) != 0) err = errno;
-  if (::close(out) != 0 && err == 0) err = errno;
-  if (err == 0) ::fchmodat(AT_FDCWD, temp.c_str(), plat::newFileMode(), 0);
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return plat::fileWriteErrorReason(err);
-  }
-  return std::string();
+  if (err == 0) err = out.commit();
+  return err == 0 ? std::string() : plat::fileWriteErrorReason(err);
 }
 
 }  // namespace

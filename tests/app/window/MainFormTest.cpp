@@ -4,6 +4,7 @@
 // saves, the merge's checks and the wizard.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QLabel>
@@ -419,6 +420,27 @@ TEST_F(WindowTest, SavingTheReport) {
   EXPECT_TRUE(w.close());
   EXPECT_TRUE(prompts.questions.empty());
   EXPECT_TRUE(fs::exists(rpt));
+}
+
+// Whichever type the report is saved as, a link to a regular file stays a
+// link and its file takes the report.
+TEST_F(WindowTest, SavingTheReportOntoALinkWritesThroughIt) {
+  TMainForm& w = make();
+  start(Action::Syntax, {copyOf("bledy.swd")});
+  finish();
+  for (const char* kind : {"txt", "cdt", "rpt"}) {
+    SCOPED_TRACE(kind);
+    const std::string real = dir / (std::string("real.") + kind);
+    const std::string link = dir / (std::string("link.") + kind);
+    testsupport::writeFile(real, "old");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(w.saveReportAs(link, kind));
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::string saved = testsupport::readFile(real);
+    EXPECT_NE(saved, "old");
+    EXPECT_FALSE(saved.empty());
+  }
+  EXPECT_TRUE(prompts.errors.empty());
 }
 
 TEST_F(WindowTest, ASecondActionOffersTheUnsavedReportOnce) {
