@@ -36,6 +36,7 @@ ReplacingFile::ReplacingFile(const std::string& path, std::string_view prefix, F
     : target_(resolveWriteTarget(path)), calls_(calls) {
   if (!calls_.write) calls_.write = &::write;
   if (!calls_.rename) calls_.rename = &::rename;
+  if (!calls_.fsync) calls_.fsync = &::fsync;
   if (path.empty()) {
     err_ = ENOENT;
     return;
@@ -100,7 +101,7 @@ bool ReplacingFile::write(const void* data, std::size_t size) {
 int ReplacingFile::commit() {
   if (err_ != 0) return err_;
   if (fd_ < 0) return err_ = EBADF;
-  if (::fsync(fd_) != 0) {
+  if (calls_.fsync(fd_) != 0) {
     fail(errno);
     return err_;
   }

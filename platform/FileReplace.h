@@ -14,14 +14,16 @@
 
 namespace plat {
 
-// write(2) and rename(2) as the replacement calls them; tests put failing
-// ones in their place.
+// write(2), rename(2) and fsync(2) as the replacement calls them; tests put
+// failing or counting ones in their place.
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
 using RenameCall = int (*)(const char* from, const char* to);
+using SyncCall = int (*)(int fd);
 
 struct FileCalls {
   WriteCall write = nullptr;    // null: ::write
   RenameCall rename = nullptr;  // null: ::rename
+  SyncCall fsync = nullptr;     // null: ::fsync (the new file's)
 };
 
 // A file being written in place of path, in three steps: the constructor

@@ -10,6 +10,7 @@
 #include "app/iuCommandToken.h"
 #include "app/iuParameters.h"
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
@@ -68,38 +69,6 @@ class CommandSink : public iuParameters::Sink {
   AnsiString error_;
 };
 
-// Writes all of data to fd: 0, or the errno value of the failure.
-int writeAll(int fd, const AnsiString& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-// Writes data to a temporary file beside target and renames it over target:
-// 0, or the errno value of the failure (the temporary file removed).
-int replaceFile(const std::string& target, const AnsiString& data) {
-  std::string folder = plat::extractFilePath(target);
-  if (folder.empty()) folder = ".";
-  std::string temp;
-  const int fd = plat::createTempFile(folder, ".olvwiz", ".tmp", temp);
-  if (fd < 0) return errno;
-  int err = 0;
-  if (::fchmod(fd, static_cast<mode_t>(plat::newFileMode())) != 0) err = errno;
-  if (err == 0) err = writeAll(fd, data);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(temp.c_str());
-  return err;
-}
-
 }  // namespace
 
 std::optional<wizMessage> refusedName(const AnsiString& name) {
@@ -128,7 +97,8 @@ AnsiString commandLine(const wizCommand& command) {
   return line;
 }
 
-bool writeCommandFile(const wizCommandList& list, const AnsiString& path, wizMessage* message) {
+bool writeCommandFile(const wizCommandList& list, const AnsiString& path, wizMessage* message,
+                      plat::FileCalls calls) {
   AnsiString data;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const wizCommand& command = list.at(i);
@@ -144,7 +114,7 @@ bool writeCommandFile(const wizCommandList& list, const AnsiString& path, wizMes
     }
     data += commandLine(command);
   }
-  const int err = replaceFile(plat::resolveWriteTarget(path), data);
+  const int err = plat::replaceFile(path, data, ".olvwiz", calls);
   if (err == 0) return true;
   if (message)
     *message = wizMessage{cp("Nie można zapisać pliku poleceń: ") + plat::fileNameToCp1250(path) +

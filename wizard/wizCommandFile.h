@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/AnsiString.h"
+#include "platform/FileReplace.h"
 #include "wizard/wizCommandList.h"
 #include "wizard/wizMessage.h"
 
@@ -20,10 +21,14 @@ std::optional<wizMessage> refusedName(const AnsiString& name);
 // The line of one command, CR LF included.
 AnsiString commandLine(const wizCommand& command);
 
-// Writes the list to path through a temporary file in the target's folder,
-// renamed over path once written and closed. Nothing is written when a name
-// is refused. On failure message gets what to show and path is unchanged.
-bool writeCommandFile(const wizCommandList& list, const AnsiString& path, wizMessage* message);
+// Writes the list to path as every saved file is written
+// (plat::ReplacingFile: a temporary file in the target's folder, synced and
+// renamed over path; a link's file written; a folder, FIFO or device at path
+// refused). Nothing is written when a name is refused. On failure message
+// gets what to show and path is unchanged. calls: the system calls, replaced
+// by tests.
+bool writeCommandFile(const wizCommandList& list, const AnsiString& path, wizMessage* message,
+                      plat::FileCalls calls = {});
 
 // Appends the commands of path that the console would run (pieces the
 // console skips are skipped). false at the first piece that is wrong, with

@@ -154,6 +154,19 @@ TEST(WizardWriter, FailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(folder.entries(), 1u);
   }
   {
+    SCOPED_TRACE("a FIFO in the way");
+    TempFolder folder;
+    const std::string path = folder / "fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    wizMessage message;
+    EXPECT_FALSE(swde::writeCommandFile(someCommands(), path, &message));
+    expectSaveFailure(message, path);
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+    EXPECT_EQ(folder.entries(), 1u);
+  }
+  {
     SCOPED_TRACE("missing folder");
     TempFolder folder;
     const std::string path = folder / "none/cmd.txt";
@@ -161,6 +174,27 @@ TEST(WizardWriter, FailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(swde::writeCommandFile(someCommands(), path, &message));
     expectSaveFailure(message, path);
   }
+}
+
+int g_fileSyncs = 0;
+
+int countingSync(int fd) {
+  ++g_fileSyncs;
+  return ::fsync(fd);
+}
+
+// The command file is on disk before it replaces the old one: a crash right
+// after the save leaves the old file or the whole new one, never an empty
+// file under the name.
+TEST(WizardWriter, TheNewFileIsSyncedBeforeItReplacesTheOld) {
+  TempFolder folder;
+  const std::string path = folder / "cmd.txt";
+  writeFile(path, "old");
+  g_fileSyncs = 0;
+  ASSERT_TRUE(
+      swde::writeCommandFile(someCommands(), path, nullptr, {nullptr, nullptr, &countingSync}));
+  EXPECT_EQ(g_fileSyncs, 1);
+  EXPECT_EQ(readFile(path), swde::commandLine(someCommands().at(0)));
 }
 
 TEST(WizardWriter, FailedSaveIntoAReadOnlyFolder) {
