@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
 
 namespace swde {
@@ -33,17 +34,6 @@ bool makeFolders(const std::string& folder) {
     if (folder[i] != '/') continue;
     const std::string part = folder.substr(0, i);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
   }
   return true;
 }
@@ -122,15 +112,7 @@ bool guiFileListStore::save(const std::vector<std::string>& paths) const {
   std::string folder = plat::extractFilePath(target);
   if (folder.empty()) folder = "./";
   if (!makeFolders(folder)) return false;
-  std::string temp;
-  const int fd = plat::createTempFile(folder, "." + plat::extractFileName(target) + ".", "", temp);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes) && ::fchmod(fd, plat::newFileMode()) == 0 && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && !plat::existsAsNonRegular(target) && ::rename(temp.c_str(), target.c_str()) == 0)
-    return true;
-  ::unlink(temp.c_str());
-  return false;
+  return plat::replaceFile(target, bytes, "." + plat::extractFileName(target) + ".") == 0;
 }
 
 }  // namespace swde
