@@ -1,13 +1,9 @@
 #include "viewers/ReportExport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
+#include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
 #include "viewers/LRepBufor.h"
 
@@ -15,34 +11,22 @@ namespace olv {
 
 namespace {
 
-// A new file beside the target, buffered; put in the target's place by
-// commit(), removed when dropped uncommitted.
+// The export written as every saved file is (plat::ReplacingFile), through a
+// buffer: put in the target's place by commit(), removed when dropped
+// uncommitted.
 class ExportFile {
  public:
-  explicit ExportFile(const std::string& target) : target_(target) {
-    // The folder part ends with "/" (the root stays "/"); none: the current one.
-    const std::string dir = plat::extractFilePath(target);
-    const std::string folder =
-        dir.empty() ? std::string(1, '.') : dir.substr(0, dir.size() > 1 ? dir.size() - 1 : 1);
-    fd_ = plat::createTempFile(folder, ".olvexport", ".tmp", path_);
-    if (fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(plat::newFileMode())) != 0) ok_ = false;
-    if (fd_ < 0) ok_ = false;
+  explicit ExportFile(const std::string& target) : file_(target, ".olvexport") {
     buffer_.reserve(kBuffer);
   }
-  ~ExportFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty() && !committed_) ::unlink(path_.c_str());
-  }
-  ExportFile(const ExportFile&) = delete;
-  ExportFile& operator=(const ExportFile&) = delete;
 
-  bool ok() const { return ok_; }
+  bool ok() const { return file_.error() == 0; }
 
   void put(std::string_view bytes) {
-    if (!ok_) return;
+    if (!ok()) return;
     if (buffer_.size() + bytes.size() > kBuffer) flush();
     if (bytes.size() >= kBuffer) {
-      writeAll(bytes.data(), bytes.size());
+      file_.write(bytes);
     } else {
       buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     }
@@ -50,39 +34,18 @@ class ExportFile {
 
   bool commit() {
     flush();
-    if (ok_ && ::fsync(fd_) != 0) ok_ = false;
-    if (::close(fd_) != 0) ok_ = false;
-    fd_ = -1;
-    if (ok_ && ::rename(path_.c_str(), target_.c_str()) != 0) ok_ = false;
-    committed_ = ok_;
-    return ok_;
+    return file_.commit() == 0;
   }
 
  private:
   static constexpr std::size_t kBuffer = 1 << 16;
 
   void flush() {
-    if (ok_ && !buffer_.empty()) writeAll(buffer_.data(), buffer_.size());
+    if (!buffer_.empty()) file_.write(buffer_.data(), buffer_.size());
     buffer_.clear();
   }
-  void writeAll(const char* data, std::size_t size) {
-    while (ok_ && size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok_ = false;
-        break;
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-  }
 
-  std::string target_;
-  std::string path_;
-  int fd_ = -1;
-  bool ok_ = true;
-  bool committed_ = false;
+  plat::ReplacingFile file_;
   std::vector<char> buffer_;
 };
 
