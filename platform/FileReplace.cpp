@@ -34,7 +34,10 @@ void syncFolder(const std::string& file) {
 
 ReplacingFile::ReplacingFile(const std::string& path, std::string_view prefix, FileCalls calls)
     : target_(resolveWriteTarget(path)), calls_(calls) {
-  if (!calls_.write) calls_.write = &::write;
+  if (!calls_.write)
+    calls_.write = [](int fd, const void* data, std::size_t size) {
+      return ::write(fd, data, size);
+    };
   if (!calls_.rename) calls_.rename = &::rename;
   if (!calls_.fsync) calls_.fsync = &::fsync;
   if (path.empty()) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,7 @@ namespace plat {
 
 // write(2), rename(2) and fsync(2) as the replacement calls them; tests put
 // failing or counting ones in their place.
-using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+using WriteCall = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 using RenameCall = int (*)(const char* from, const char* to);
 using SyncCall = int (*)(int fd);
 

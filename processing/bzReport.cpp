@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
@@ -422,62 +423,43 @@ bool bzReport::copyTo(const AnsiString& source, const AnsiString& target, AnsiSt
     message = t.sourceError + shown(source) + " (" + plat::fileErrorReason(errno) + ")";
     return false;
   }
-  AnsiString folder = plat::extractFilePath(target);
-  if (folder.empty()) folder = ".";
-  AnsiString copy;
-  const int out = plat::createTempFile(folder, ".TMP", "", copy);
-  if (out < 0) {
-    message = t.saveError + shown(target) + " (" + plat::fileWriteErrorReason(errno) + ")";
-    ::close(in);
-    return false;
+  // A new file beside target, of a plain creation's mode, renamed over it
+  // once complete and on disk.
+  plat::FileCalls calls;
+  if (write_) {
+    // The report's write function (a test's) writes the copy too; it writes
+    // at an offset, the copy is written in order.
+    calls.write = [this](int fd, const void* data, std::size_t size) -> ssize_t {
+      const off_t at = ::lseek(fd, 0, SEEK_CUR);
+      if (at < 0) return -1;
+      const ssize_t n = write_(fd, data, size, at);
+      if (n > 0 && ::lseek(fd, at + n, SEEK_SET) < 0) return -1;
+      return n;
+    };
   }
+  plat::ReplacingFile out(target, ".TMP", calls);
   std::vector<char> buffer(1 << 16);
-  std::int64_t done = 0;
-  int err = 0;
-  bool ok = true;
-  bool sourceFailed = false;
-  // The copy takes the mode of a plain creation, not the temporary's 0600.
-  if (::fchmod(out, plat::newFileMode()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  while (ok) {
+  int sourceErr = 0;
+  while (out.error() == 0) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      err = errno;
-      ok = false;
-      sourceFailed = true;
+      sourceErr = errno;
       break;
     }
     if (n == 0) break;
-    if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n), done, err)) {
-      ok = false;
-      break;
-    }
-    done += n;
+    out.write(buffer.data(), static_cast<std::size_t>(n));
   }
   ::close(in);
-  if (ok && ::fsync(out) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (::close(out) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (ok && ::rename(copy.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(copy.c_str());
-    message = sourceFailed
-                  ? t.sourceError + shown(source) + " (" + plat::fileErrorReason(err) + ")"
-                  : t.saveError + shown(target) + " (" + plat::fileWriteErrorReason(err) + ")";
+  if (sourceErr != 0) {
+    out.abandon();
+    message = t.sourceError + shown(source) + " (" + plat::fileErrorReason(sourceErr) + ")";
     return false;
   }
-  syncFolder(target);
+  if (const int err = out.commit()) {
+    message = t.saveError + shown(target) + " (" + plat::fileWriteErrorReason(err) + ")";
+    return false;
+  }
   return true;
 }
 
