@@ -1,7 +1,8 @@
-// Buffered writing of one output file. The bytes go to a new temporary file
-// in the target's folder (mode 0666 less the umask, as a plain creation
-// would give); the target itself is only replaced by commit(), so that a
-// run that fails or stops half-way leaves an older file as it was. A target
+// Buffered writing of one output file, under the rules of every saved file
+// (plat::ReplacingFile). The bytes go to a new temporary file in the
+// target's folder (mode 0666 less the umask, as a plain creation would
+// give); the target itself is only replaced by commit(), so that a run that
+// fails or stops half-way leaves an older file as it was. A target
 // that exists as something other than a regular file (a folder, a device, a
 // FIFO; links followed) is refused when the stream is made and again at
 // commit, so it is never replaced. Every write, flush and close is checked:
@@ -17,6 +18,7 @@
 
 #include "platform/AnsiString.h"
 #include "platform/Export.h"
+#include "platform/FileReplace.h"
 
 namespace swde {
 
@@ -38,8 +40,8 @@ class OLVCORE_API bzOutFileStream {
   void putBytes(std::string_view bytes);
   // Writes the buffered bytes to the file.
   void putBuff();
-  // Flushes and closes the file; the temporary file stays until commit or
-  // discard.
+  // Flushes, syncs and closes the file; the temporary file stays until
+  // commit or discard.
   void close();
   // Renames the closed temporary file to the target.
   void commit();
@@ -51,15 +53,15 @@ class OLVCORE_API bzOutFileStream {
   // The file written: the target, or the file it names when it is a link to
   // a regular file.
   const AnsiString& target() const { return target_; }
-  const std::string& tempPath() const { return tempPath_; }
+  const std::string& tempPath() const { return file_.temporary(); }
 
  private:
   [[noreturn]] void fail(int err) const;
 
+  // The new file and the rules of putting it in place.
+  plat::ReplacingFile file_;
   AnsiString target_;
-  std::string tempPath_;
-  int fd_ = -1;
-  bool committed_ = false;
+  bool open_ = true;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
