@@ -12,14 +12,6 @@ namespace plat {
 
 namespace {
 
-// 0 when path is free to be replaced (absent, or a regular file, links
-// followed), else why not.
-int notReplaceable(const std::string& path) {
-  struct ::stat st;
-  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
-  return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
-}
-
 // The folder's entry of a renamed file reaches the disk with the folder.
 void syncFolder(const std::string& file) {
   std::string folder = extractFilePath(file);
@@ -32,19 +24,40 @@ void syncFolder(const std::string& file) {
 
 }  // namespace
 
+int replacementRefusal(const std::string& path) {
+  struct ::stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+}
+
+int syncFileAndClose(int fd, SyncCall fsync) {
+  int err = 0;
+  if ((fsync ? fsync(fd) : ::fsync(fd)) != 0) err = errno;
+  // Closed once, whatever close gives: EINTR leaves it closed on Linux.
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  return err;
+}
+
+int moveIntoPlace(const std::string& temp, const std::string& target, RenameCall rename) {
+  // What stands at the target may have changed since the file was opened.
+  if (const int refused = replacementRefusal(target)) return refused;
+  if ((rename ? rename(temp.c_str(), target.c_str()) : ::rename(temp.c_str(), target.c_str())) != 0)
+    return errno;
+  syncFolder(target);
+  return 0;
+}
+
 ReplacingFile::ReplacingFile(const std::string& path, std::string_view prefix, FileCalls calls)
     : target_(resolveWriteTarget(path)), calls_(calls) {
   if (!calls_.write)
     calls_.write = [](int fd, const void* data, std::size_t size) {
       return ::write(fd, data, size);
     };
-  if (!calls_.rename) calls_.rename = &::rename;
-  if (!calls_.fsync) calls_.fsync = &::fsync;
   if (path.empty()) {
     err_ = ENOENT;
     return;
   }
-  if (const int refused = notReplaceable(target_)) {
+  if (const int refused = replacementRefusal(target_)) {
     err_ = refused;
     return;
   }
@@ -101,30 +114,22 @@ bool ReplacingFile::write(const void* data, std::size_t size) {
   return true;
 }
 
-int ReplacingFile::commit() {
-  if (err_ != 0) return err_;
-  if (fd_ < 0) return err_ = EBADF;
-  if (calls_.fsync(fd_) != 0) {
-    fail(errno);
-    return err_;
-  }
+int ReplacingFile::finish() {
+  if (err_ != 0 || fd_ < 0) return err_;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
-    fail(errno);
-    return err_;
-  }
-  // What stands at the target may have changed since the file was opened.
-  if (const int refused = notReplaceable(target_)) {
-    fail(refused);
-    return err_;
-  }
-  if (calls_.rename(temp_.c_str(), target_.c_str()) != 0) {
-    fail(errno);
+  if (const int err = syncFileAndClose(fd, calls_.fsync)) fail(err);
+  return err_;
+}
+
+int ReplacingFile::commit() {
+  if (finish() != 0) return err_;
+  if (temp_.empty()) return err_ = EBADF;  // committed or abandoned already
+  if (const int err = moveIntoPlace(temp_, target_, calls_.rename)) {
+    fail(err);
     return err_;
   }
   temp_.clear();
-  syncFolder(target_);
   return 0;
 }
 

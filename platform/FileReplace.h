@@ -55,8 +55,12 @@ class PLAT_API ReplacingFile {
   bool write(const void* data, std::size_t size);
   bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
-  // fsync, close, rename onto the target, fsync of its folder: 0, or the
-  // errno value of the first failure (also of an earlier write).
+  // fsync and close: the new file is complete and on disk, not yet in
+  // place (for files put in place together). 0 or the errno value.
+  int finish();
+
+  // finish (unless done), rename onto the target, fsync of its folder: 0,
+  // or the errno value of the first failure (also of an earlier write).
   int commit();
 
   // Stops without replacing anything: the new file is removed.
@@ -77,6 +81,20 @@ class PLAT_API ReplacingFile {
   int fd_ = -1;
   int err_ = 0;
 };
+
+// The last steps of ReplacingFile, for a writer that keeps its own new file
+// (one it also reads back): syncFileAndClose syncs and closes fd (0 or the
+// errno value; fd is closed either way); moveIntoPlace renames temp onto
+// target unless target now exists as something other than a regular file
+// (EISDIR, kNotRegularFile), then syncs the folder. temp is left to the
+// caller on failure.
+PLAT_API int syncFileAndClose(int fd, SyncCall fsync = nullptr);
+PLAT_API int moveIntoPlace(const std::string& temp, const std::string& target,
+                           RenameCall rename = nullptr);
+
+// 0 when path may be replaced by a saved file (absent, or a regular file;
+// links followed), else EISDIR (a folder) or kNotRegularFile.
+PLAT_API int replacementRefusal(const std::string& path);
 
 // path replaced by bytes under the rules of ReplacingFile: 0, or the errno
 // value of the failure (kNotRegularFile for a target that is no regular
