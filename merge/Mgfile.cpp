@@ -14,6 +14,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileReplace.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 
@@ -216,22 +217,13 @@ void mgFile::commitTo(const AnsiString& name) {
     refuse(writeError_ != 0 ? writeError_ : EIO);
   }
   if (const int err = stopSyncer()) refuse(err);
-  if (::fsync(fd_) != 0) refuse(errno);
   if (::fchmod(fd_, plat::newFileMode()) != 0) refuse(errno);
+  // Synced, closed and renamed as every saved file is (plat::ReplacingFile).
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) refuse(errno);
-  // The output may have turned into something else since the run began.
-  if (const int err = nonRegular(name)) refuse(err);
-  if (::rename(path_.c_str(), name.c_str()) != 0) refuse(errno);
+  if (const int err = plat::syncFileAndClose(fd)) refuse(err);
+  if (const int err = plat::moveIntoPlace(path_, name)) refuse(err);
   linked_ = false;
-  // The rename reaches the disk with its folder; best effort.
-  const std::string folder = plat::extractFilePath(name);
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   release();
 }
 
