@@ -30,6 +30,23 @@ int replacementRefusal(const std::string& path) {
   return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
 }
 
+int writeWhole(int fd, const void* data, std::size_t size, const WriteCall& write) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write ? write(fd, bytes, size) : ::write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // Nothing written and no error: the file takes no more (a full device
+    // that says so this way); trying again would never end.
+    if (n == 0) return EIO;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 int syncFileAndClose(int fd, SyncCall fsync) {
   int err = 0;
   if ((fsync ? fsync(fd) : ::fsync(fd)) != 0) err = errno;
@@ -49,10 +66,6 @@ int moveIntoPlace(const std::string& temp, const std::string& target, RenameCall
 
 ReplacingFile::ReplacingFile(const std::string& path, std::string_view prefix, FileCalls calls)
     : target_(resolveWriteTarget(path)), calls_(calls) {
-  if (!calls_.write)
-    calls_.write = [](int fd, const void* data, std::size_t size) {
-      return ::write(fd, data, size);
-    };
   if (path.empty()) {
     err_ = ENOENT;
     return;
@@ -94,22 +107,9 @@ bool ReplacingFile::write(const void* data, std::size_t size) {
     err_ = EBADF;  // committed or abandoned already
     return false;
   }
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = calls_.write(fd_, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-      return false;
-    }
-    // Nothing written and no error: the file takes no more (a full device
-    // that says so this way); trying again would never end.
-    if (n == 0) {
-      fail(EIO);
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
+  if (const int err = writeWhole(fd_, data, size, calls_.write)) {
+    fail(err);
+    return false;
   }
   return true;
 }

@@ -82,12 +82,15 @@ class PLAT_API ReplacingFile {
   int err_ = 0;
 };
 
-// The last steps of ReplacingFile, for a writer that keeps its own new file
-// (one it also reads back): syncFileAndClose syncs and closes fd (0 or the
+// The steps of ReplacingFile, for a writer that keeps its own new file (one
+// it also reads back, or locks): writeWhole writes all of data to fd,
+// retrying after EINTR, a write that takes nothing being EIO (0 or the
+// errno value); syncFileAndClose syncs and closes fd (0 or the
 // errno value; fd is closed either way); moveIntoPlace renames temp onto
 // target unless target now exists as something other than a regular file
 // (EISDIR, kNotRegularFile), then syncs the folder. temp is left to the
 // caller on failure.
+PLAT_API int writeWhole(int fd, const void* data, std::size_t size, const WriteCall& write = {});
 PLAT_API int syncFileAndClose(int fd, SyncCall fsync = nullptr);
 PLAT_API int moveIntoPlace(const std::string& temp, const std::string& target,
                            RenameCall rename = nullptr);
