@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 
@@ -696,20 +697,6 @@ Key loadHive(const std::string& folder, HKEY root) {
   return std::move(trees[root]);
 }
 
-void writeAll(int fd, const std::string& text, const std::string& path) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A write that takes nothing sets no errno.
-      const int err = n < 0 ? errno : EIO;
-      fileFailed(cp("Nie można zapisać pliku rejestru: "), path, fileWriteErrorReason(err));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // Replaces the hive file at once: a temporary file beside it, synced, renamed
 // over it. Call with the exclusive lock held.
 void saveHive(const std::string& folder, HKEY root, const Key& tree) {
@@ -730,38 +717,28 @@ void saveHive(const std::string& folder, HKEY root, const Key& tree) {
       const int err = errno;
       fileFailed(cp("Nie można zapisać pliku rejestru: "), temp, fileWriteErrorReason(err));
     }
-    writeAll(fd, text, temp);
-    if (::fsync(fd) != 0) {
-      const int err = errno;
+    if (const int err = writeWhole(fd, text.data(), text.size()))
       fileFailed(cp("Nie można zapisać pliku rejestru: "), temp, fileWriteErrorReason(err));
-    }
   } catch (...) {
     ::unlink(temp.c_str());
     ::close(fd);
     if (held >= 0) ::close(held);
     throw;
   }
-  // Closed once, whatever close gives: a second close could hit a descriptor
-  // that another thread has opened meanwhile.
-  if (::close(fd) != 0) {
-    const int err = errno;
+  // Synced, closed and renamed as every saved file is (plat::ReplacingFile);
+  // the hive keeps the private mode of its temporary file.
+  if (const int err = syncFileAndClose(fd)) {
     ::unlink(temp.c_str());
     ::close(held);
     fileFailed(cp("Nie można zapisać pliku rejestru: "), temp, fileWriteErrorReason(err));
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+  if (const int err = moveIntoPlace(temp, path)) {
     ::unlink(temp.c_str());
     ::close(held);
+    if (err == kNotRegularFile || err == EISDIR) hiveRefused(path);
     fileFailed(cp("Nie można zapisać pliku rejestru: "), path, fileWriteErrorReason(err));
   }
   ::close(held);
-  // The rename itself reaches the disk with the folder.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
 }
 
 template <class F>
