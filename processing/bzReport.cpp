@@ -51,17 +51,6 @@ std::int64_t fromDisk(std::uint32_t v) {
   return v == bzReport::kNone ? -1 : static_cast<std::int64_t>(v);
 }
 
-// Makes the rename or copy of a file in folder durable; failures are of no
-// consequence to the data already written.
-void syncFolder(const AnsiString& path) {
-  AnsiString folder = plat::extractFilePath(path);
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 struct ReportTexts {
   AnsiString openError = plat::cp("Błąd otwarcia pliku raportu");
   AnsiString readError = plat::cp("Błąd odczytu pliku raportu ");
@@ -508,8 +497,9 @@ bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error) {
 
   AnsiString message;
   if (!keepForViewing_) {
-    if (::rename(source.c_str(), written.c_str()) == 0) {
-      syncFolder(written);
+    // Renamed as every saved file is put in place; across file systems
+    // copied.
+    if (plat::moveIntoPlace(source, written) == 0) {
       path_ = target;
       return true;
     }
