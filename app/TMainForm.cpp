@@ -129,7 +129,7 @@ TMainForm::TMainForm(UiPrompts& prompts, Places places, QWidget* parent)
     try {
       places_.programFolder = plat::executableFolder();
     } catch (...) {
-      places_.programFolder = ".";
+      places_.programFolder = std::string(1, '.');
     }
   }
   if (places_.programFolder.back() != '/') places_.programFolder += '/';
