@@ -31,14 +31,6 @@ constexpr std::size_t kBufferSize = 256 * 1024;
   throw plat::EFileError(text);
 }
 
-// 0 when path is missing or a regular file (links followed); else why it is
-// not written: EISDIR for a folder, plat::kNotRegularFile for the rest.
-int nonRegular(const AnsiString& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
-  return S_ISDIR(st.st_mode) ? EISDIR : plat::kNotRegularFile;
-}
-
 // Bytes written between two syncs of a file written early.
 constexpr std::uint64_t kSyncStep = std::uint64_t{32} << 20;
 
@@ -135,7 +127,7 @@ void mgFile::openFile(const AnsiString& name) {
   // Something other than a regular file of that name (a folder, a device, a
   // FIFO) is neither opened nor emptied: the open does not block on a FIFO
   // and is checked again on what it opened, before the truncation.
-  if (const int err = nonRegular(name)) refuse(err);
+  if (const int err = plat::replacementRefusal(name)) refuse(err);
   const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) refuse(errno);
   struct stat st;

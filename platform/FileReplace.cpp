@@ -24,12 +24,6 @@ void syncFolder(const std::string& file) {
 
 }  // namespace
 
-int replacementRefusal(const std::string& path) {
-  struct ::stat st;
-  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
-  return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
-}
-
 int writeWhole(int fd, const void* data, std::size_t size, const WriteCall& write) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {

@@ -95,10 +95,6 @@ PLAT_API int syncFileAndClose(int fd, SyncCall fsync = nullptr);
 PLAT_API int moveIntoPlace(const std::string& temp, const std::string& target,
                            RenameCall rename = nullptr);
 
-// 0 when path may be replaced by a saved file (absent, or a regular file;
-// links followed), else EISDIR (a folder) or kNotRegularFile.
-PLAT_API int replacementRefusal(const std::string& path);
-
 // path replaced by bytes under the rules of ReplacingFile: 0, or the errno
 // value of the failure (kNotRegularFile for a target that is no regular
 // file); fileWriteErrorReason words it.

@@ -39,8 +39,13 @@ int openRegularForReading(const std::string& path, int& err, struct ::stat* st) 
 }
 
 bool existsAsNonRegular(const std::string& path) {
+  return replacementRefusal(path) != 0;
+}
+
+int replacementRefusal(const std::string& path) {
   struct ::stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
 }
 
 std::string resolveWriteTarget(const std::string& path) {

@@ -26,6 +26,9 @@ PLAT_API int openRegularForReading(const std::string& path, int& err, struct ::s
 // True when path (links followed) exists and is not a regular file: a
 // folder, a FIFO, a device, a socket. Such a path is never written over.
 PLAT_API bool existsAsNonRegular(const std::string& path);
+// The same as a reason: 0 when path may be replaced by a saved file (absent,
+// or a regular file), else EISDIR (a folder) or kNotRegularFile.
+PLAT_API int replacementRefusal(const std::string& path);
 
 // Where a file saved as path goes: the file a symbolic link names when path
 // is a link to a regular file (so the link stays and its file is written),
