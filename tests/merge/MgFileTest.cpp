@@ -464,7 +464,9 @@ TEST_F(MgFileTest, ReadersFollowTheFileWhileItIsWritten) {
     store.reset();
     reader.join();
     EXPECT_EQ(failed, !finished);
-    if (finished) EXPECT_EQ(read, all);
+    if (finished) {
+      EXPECT_EQ(read, all);
+    }
     EXPECT_EQ(read, all.substr(0, read.size()));
   }
   EXPECT_TRUE(entries(dir_).empty());

@@ -86,12 +86,16 @@ TEST(InputFile, FollowsAGrowingFileToTheEndItsWriterSets) {
         growing->abandon();
       }
       reader.join();
-      if (finished) EXPECT_EQ(in.size(), 11u);
+      if (finished) {
+        EXPECT_EQ(in.size(), 11u);
+      }
     }
     EXPECT_EQ(follower.failed, !finished);
     // Abandoned, the reader stopped wherever it stood.
     EXPECT_EQ(follower.read, std::string("head;a,b;c;").substr(0, follower.read.size()));
-    if (finished) EXPECT_EQ(follower.read, "head;a,b;c;");
+    if (finished) {
+      EXPECT_EQ(follower.read, "head;a,b;c;");
+    }
     // No longer followed: a reader reads what is there at its open.
     ASSERT_EQ(::write(fd, "d;", 2), 2);
     plat::InputFile later(link);

@@ -450,7 +450,7 @@ TEST_F(DocProcess, ASumWrittenOtherwiseIsAWrongSum) {
   struct Variant {
     const char* what;
     Edit edit;
-    bool comment;  // the text after ";" is the line's comment
+    bool comment = false;  // the text after ";" is the line's comment
   };
   const Variant variants[] = {
       {"a blank before the label", [](auto& l, auto& n) { return " " + l + "," + n + ";"; }},
@@ -770,7 +770,9 @@ TEST_F(DocProcess, AVerificationNotReadToItsEndKeepsTheOlderDocument) {
       bzProcessThread::setClock(nullptr);
       r.lines = testsupport::drain(*r.report);
       // Held at the 256th line and stopped there: no later update came.
-      if (c.held == Held::Stop) EXPECT_EQ(gReadings.load(), 2);
+      if (c.held == Held::Stop) {
+        EXPECT_EQ(gReadings.load(), 2);
+      }
     }
     EXPECT_EQ(r.documents, std::vector<bool>{false});
     const std::string notice = cp(c.notice);
