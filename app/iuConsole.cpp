@@ -134,17 +134,21 @@ class iuConsole::ParamMachine : public iuParameters::Sink {
 
   void input(const AnsiString& word) override {
     const AnsiString folder = plat::extractFilePath(word);
-    if (!folder.empty()) {
+    if (!folder.empty())
       files_.addFile(plat::extractFileName(word), folder);
-    } else {
-      AnsiString here = currentFolder();
-      if (here.empty() || here.back() != '/') here += '/';
-      files_.addFile(word, here + word);
-    }
+    else
+      files_.addFile(word, hereSlash() + word);
   }
   void output(const AnsiString& word) override {
+    // An empty name is no name: refused once the words are read, as the
+    // merge's missing one is.
+    if (word.empty()) console_.emptyOutputName_ = true;
     settings_.outputFileName = plat::extractFileName(word);
     settings_.outputDir = plat::extractFilePath(word);
+    // A name without a folder is in the current folder, as an input's is:
+    // an empty folder would let the authorization take the input's folder
+    // and write over a file there.
+    if (!word.empty() && settings_.outputDir.empty()) settings_.outputDir = hereSlash();
   }
   void report(const AnsiString& word) override {
     settings_.reportDir = plat::extractFilePath(word);
@@ -163,6 +167,12 @@ class iuConsole::ParamMachine : public iuParameters::Sink {
   bzFileList& files_;
   bzSettings& settings_;
   const bool fromArgs_;
+
+  static AnsiString hereSlash() {
+    AnsiString here = currentFolder();
+    if (here.empty() || here.back() != '/') here += '/';
+    return here;
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -306,6 +316,7 @@ int iuConsole::runAction(Action action, const std::optional<AnsiString>& text) {
   bzReport report(false);
   TemporaryReportRecord record{*this};
   bzProcessState state;
+  emptyOutputName_ = false;
   if ((text ? parseText(*text, files, settings) : parseArgs(files, settings)) != 0)
     return stopped_ ? stStopped : stUsage;
 
@@ -314,7 +325,7 @@ int iuConsole::runAction(Action action, const std::optional<AnsiString>& text) {
     write(t.fileCount);
     return stopped_ ? stStopped : stUsage;
   }
-  if (action == Action::Merge && settings.outputFileName.empty()) {
+  if ((action == Action::Merge && settings.outputFileName.empty()) || emptyOutputName_) {
     write(t.noOutput);
     return stUsage;
   }
@@ -408,9 +419,10 @@ int iuConsole::checkTargets(Action action, const bzFileList& files, const bzSett
                             bool fromArgs) {
   const Texts& t = texts();
   const unsigned count = files.getFileCount();
+  // Also by name: an input that is not there is still no place to write.
   auto inputOf = [&](const AnsiString& path) -> bool {
     for (unsigned i = 0; i < count; ++i)
-      if (plat::sameFile(path, files.getFilePath(i) + files.getFileName(i))) return true;
+      if (sameTarget(path, files.getFilePath(i) + files.getFileName(i))) return true;
     return false;
   };
   // Paths from the command line are in the console's encoding and go back to

@@ -189,6 +189,8 @@ class iuConsole {
   ino_t commandIno_ = 0;
   bzCriticalNotifier notifier_;
   bzReport::WriteFunction reportWrite_;
+  // The command being read gave "-pwy" an empty name.
+  bool emptyOutputName_ = false;
   plat::ConsoleEncoding argEncoding_ = plat::ConsoleEncoding::Cp1250;
 };
 

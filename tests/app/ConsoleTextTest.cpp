@@ -142,13 +142,14 @@ TEST(ParameterWords, FillTheSettingsAndTheFileList) {
       // Keywords in any case; file names byte for byte.
       {"-PWE A.SWD -R Raport.RPT", {0, "", {{"A.SWD", here}}, "", "", "", "Raport.RPT"}},
       {"-pwe \"/moje dane/a b.swd\"", {0, "", {{"a b.swd", "/moje dane/"}}}},
-      {"sc -pwe a b -pwy c.swd", {0, "", {{"a", here}, {"b", here}}, "", "c.swd"}},
+      // An output without a folder is in the current one, as an input is.
+      {"sc -pwe a b -pwy c.swd", {0, "", {{"a", here}, {"b", here}}, here, "c.swd"}},
       {"-pwy /out/c.swd -r /rap/r.rpt", {0, "", {}, "/out/", "c.swd", "/rap/", "r.rpt"}},
       {"-pwy c.swd d.swd",
        {1,
         "Błąd przetwarzania listy parametrów: ponownie podano pliki wyjściowe",
         {},
-        "",
+        here,
         "c.swd"}},
       {"-r r1 -pwe a -r r2",
        {1,
@@ -219,7 +220,7 @@ TEST(ParameterWords, CommandLineWordsFromTheThird) {
        {1,
         "Błąd przetwarzania listy parametrów: ponownie podano pliki wyjściowe",
         {{"a", here}},
-        "",
+        here,
         "o"}},
   };
   for (const Case& c : cases) {

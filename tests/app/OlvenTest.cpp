@@ -218,18 +218,81 @@ TEST_F(Olven, OutputAndReportFilesThatNameAnInputAreRefused) {
        1},
       {{"sk", "-pwe", "bledy.swd", "-r", "miekki.rpt"}, report + "miekki.rpt\n", 1},
       {{"sp", "-pwe", "bledy.swd", "-r", "./bledy.swd"}, report + "./bledy.swd\n", 1},
-      // Without a folder the copy goes beside the input.
+      // Without a folder the copy goes to the current folder.
       {{"ga", "-pwe", "przyklad.swd", "-pwy", "twardy.swd"}, output + path("twardy.swd") + "\n", 1},
       {{"ga", "-pwe", "przyklad.swd", "-pwy", dir_ + "/twardy.swd"},
        output + path("twardy.swd") + "\n",
        1},
       // Without -pwy the copy of dane.swd would be dane_crc.swd, an input too.
       {{"ga", "-pwe", "dane.swd", "dane_crc.swd"}, output + path("dane_crc.swd") + "\n", 1},
-      {{"sc", "-pwe", "przyklad.swd", "bledy.swd", "-pwy", "bledy.swd"}, output + "bledy.swd\n", 1},
+      {{"sc", "-pwe", "przyklad.swd", "bledy.swd", "-pwy", "bledy.swd"},
+       output + path("bledy.swd") + "\n",
+       1},
   };
   expectCases(*this, cases, [this](const auto& a) { return run(a); });
   EXPECT_EQ(readFile(path("bledy.swd")), readFile(std::string(OLV_SAMPLES) + "/bledy.swd"));
   EXPECT_EQ(readFile(path("twardy.swd")), readFile(std::string(OLV_SAMPLES) + "/przyklad.swd"));
+}
+
+// An output name without a folder is in the current folder for every
+// function, never in the input's: there it would replace an unrelated file.
+TEST_F(Olven, AnOutputNameWithoutAFolderIsInTheCurrentFolder) {
+  fs::create_directory(path("in"));
+  fs::create_directory(path("wer"));
+  fs::copy_file(path("przyklad.swd"), path("in/dane.swd"));
+  writeFile(path("in/wynik.swd"), "obcy");
+  writeFile(path("in/wynik2.swd"), "obcy");
+  writeFile(path("p.txt"), "ga -pwe in/dane.swd -pwy wynik2.swd;");
+  const Result ga = run({"ga", "-pwe", "in/dane.swd", "-pwy", "wynik.swd", "-r", "ga.rpt"});
+  EXPECT_EQ(ga.status, 0) << ga.out;
+  const Result file = run({"-pol", "p.txt"});
+  EXPECT_EQ(file.status, 0) << file.out;
+  for (const char* name : {"wynik.swd", "wynik2.swd"}) {
+    EXPECT_EQ(readFile(path(std::string("in/") + name)), "obcy") << name;
+    EXPECT_NE(readFile(path(name)).find("\r\nXC,2093832669;\r\n"), std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(path(std::string(name) + ".aut.rtf"))) << name;
+    EXPECT_FALSE(fs::exists(path(std::string("in/") + name + ".aut.rtf"))) << name;
+  }
+  // The verification's folder likewise.
+  const Result wa = run({"wa", "-pwe", "in/dane.swd", "-pwy", "wer", "-r", "wa.rpt"});
+  EXPECT_EQ(wa.status, 0) << wa.out;
+  EXPECT_TRUE(fs::exists(path("wer/dane.swd.wer.rtf")));
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// An empty output name is a wrong command for every function, not the
+// default name.
+TEST_F(Olven, AnEmptyOutputNameIsRefused) {
+  const std::string missing = "Błąd linii poleceń : brak nazwy pliku wynikowego\n";
+  writeFile(path("p.txt"), "ga -pwe przyklad.swd -pwy \"\";");
+  const std::vector<Case> cases = {
+      {{"ga", "-pwe", "przyklad.swd", "-pwy", ""}, missing, 1},
+      {{"ga", "-pwe", "przyklad.swd", "-pwy", "", "x.swd"}, missing, 1},
+      {{"wa", "-pwe", "przyklad.swd", "-pwy", ""}, missing, 1},
+      {{"sc", "-pwe", "przyklad.swd", "bledy.swd", "-pwy", ""}, missing, 1},
+      {{"-pol", "p.txt"}, missing, 1},
+  };
+  expectCases(*this, cases, [this](const auto& a) { return run(a); });
+  for (const char* name : {"przyklad_crc.swd", "x.swd", "przyklad.swd.wer.rtf"})
+    EXPECT_FALSE(fs::exists(path(name))) << name;
+}
+
+// An input that is not there is still no place for a report or an output:
+// refused by its name, nothing is written under it.
+TEST_F(Olven, ATargetNamingAMissingInputIsRefused) {
+  const std::string report = "Błąd linii poleceń : plik raportu jest plikiem wejściowym: ";
+  const std::string output = "Błąd linii poleceń : plik wynikowy jest plikiem wejściowym: ";
+  const std::vector<Case> cases = {
+      {{"wa", "-pwe", "brak.swd", "-r", "brak.swd"}, report + "brak.swd\n", 1},
+      {{"sk", "-pwe", "brak.swd", "-r", "./brak.swd"}, report + "./brak.swd\n", 1},
+      {{"ga", "-pwe", "brak.swd", "-pwy", "brak.swd"}, output + path("brak.swd") + "\n", 1},
+      {{"sc", "-pwe", "przyklad.swd", "brak.swd", "-pwy", "brak.swd"},
+       output + path("brak.swd") + "\n",
+       1},
+  };
+  expectCases(*this, cases, [this](const auto& a) { return run(a); });
+  EXPECT_FALSE(fs::exists(path("brak.swd")));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(Olven, SyntaxReportPrintedAndFindingsAreNoFailure) {
@@ -747,7 +810,9 @@ TEST_F(Olven, TargetsThatAreNoRegularFilesAreRefused) {
       {{"ga", "-pwe", "przyklad.swd", "-pwy", "fifo.swd"}, output + path("fifo.swd") + "\n", 1},
       {{"ga", "-pwe", "przyklad.swd"}, output + path("przyklad_crc.swd.aut.rtf") + "\n", 1},
       {{"wa", "-pwe", "bledy.swd"}, output + path("bledy.swd.wer.rtf") + "\n", 1},
-      {{"sc", "-pwe", "przyklad.swd", "bledy.swd", "-pwy", "fifo.swd"}, output + "fifo.swd\n", 1},
+      {{"sc", "-pwe", "przyklad.swd", "bledy.swd", "-pwy", "fifo.swd"},
+       output + path("fifo.swd") + "\n",
+       1},
       // A name the merge once wrote its part result to is none of its
       // outputs: the merge runs (and refuses these inputs).
       {{"sc", "-pwe", "przyklad.swd", "bledy.swd", "-pwy", "wynik.swd", "-r", "m.rpt"},

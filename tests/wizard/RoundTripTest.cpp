@@ -82,7 +82,11 @@ void expectSame(const ConsoleCommand& c, const wizCommand& w) {
       EXPECT_EQ(c.files.getFilePath(i), folder);
     }
   }
-  EXPECT_EQ(c.settings.outputDir + c.settings.outputFileName, w.output);
+  // An output without a folder is in the current one, as an input is.
+  const std::string output = w.output.empty() || !plat::extractFilePath(w.output).empty()
+                                 ? w.output
+                                 : cwdSlash() + w.output;
+  EXPECT_EQ(c.settings.outputDir + c.settings.outputFileName, output);
   EXPECT_EQ(c.settings.reportDir + c.settings.reportFileName, w.report);
   EXPECT_EQ(c.settings.skipComments, w.hasOption("-pk"));
   EXPECT_EQ(c.settings.skipWhiteChars, w.hasOption("-pbz"));
