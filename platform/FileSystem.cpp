@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -99,6 +100,14 @@ int createTempFile(const std::string& folder, std::string_view prefix, std::stri
                    std::string& path) {
   std::string name = folder;
   if (name.empty() || name.back() != '/') name += '/';
+  long limit = ::pathconf(name.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  const std::size_t room = static_cast<std::size_t>(limit);
+  if (prefix.size() + 6 + suffix.size() > room && suffix.size() + 6 < room) {
+    std::size_t keep = room - 6 - suffix.size();
+    while (keep > 0 && (static_cast<unsigned char>(prefix[keep]) & 0xC0) == 0x80) --keep;
+    prefix = prefix.substr(0, keep);
+  }
   name.append(prefix);
   name += "XXXXXX";
   name.append(suffix);

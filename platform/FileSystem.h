@@ -57,8 +57,11 @@ PLAT_API std::string tempFolder();
 
 // Creates a new empty file folder + "/" + prefix + six random characters +
 // suffix with mkstemp semantics (exclusive creation, mode 0600), close-on-exec,
-// open for reading and writing. Returns the descriptor and sets path; returns
-// -1 with errno set (path untouched) on failure.
+// open for reading and writing. A prefix that would make the name longer than
+// the folder allows is cut (at a UTF-8 character's start): a temporary name
+// made of a long target's name must not fail where the target itself fits.
+// Returns the descriptor and sets path; returns -1 with errno set (path
+// untouched) on failure.
 PLAT_API int createTempFile(const std::string& folder, std::string_view prefix,
                             std::string_view suffix, std::string& path);
 

@@ -295,6 +295,30 @@ TEST_F(Olven, ATargetNamingAMissingInputIsRefused) {
   EXPECT_TRUE(leftovers().empty());
 }
 
+// The copy and its document fit in a name's 255 bytes: so do the temporary
+// files they are written to. A document name that does not fit is the one
+// the message names, and neither file appears.
+TEST_F(Olven, LongOutputNamesThatFitAreWritten) {
+  for (const std::size_t length : {236u, 240u, 247u}) {
+    const std::string name = std::string(length - 4, 'd') + ".swd";
+    const Result r = run({"ga", "-pwe", "przyklad.swd", "-pwy", name, "-r", "ga.rpt"});
+    EXPECT_EQ(r.status, 0) << length << r.out;
+    EXPECT_TRUE(fs::exists(path(name))) << length;
+    EXPECT_TRUE(fs::exists(path(name + ".aut.rtf"))) << length;
+    const Result wa = run({"wa", "-pwe", name, "-r", "wa.rpt"});
+    EXPECT_EQ(wa.status, 0) << length << wa.out;
+    EXPECT_TRUE(fs::exists(path(name + ".wer.rtf"))) << length;
+  }
+  const std::string name = std::string(246, 'e') + ".swd";  // the document takes 258
+  const Result r = run({"ga", "-pwe", "przyklad.swd", "-pwy", name});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find(path(name) + ".aut.rtf: za długa nazwa pliku\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find(path(name) + ": za długa"), std::string::npos) << r.out;
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find("eeee"), std::string::npos) << e.path();
+}
+
 TEST_F(Olven, SyntaxReportPrintedAndFindingsAreNoFailure) {
   const Result r = run({"SK", "-pwe", "przyklad.swd", "bledy.swd"});
   EXPECT_EQ(withoutTimes(r.out), kStarted + sampleReport() + kFinished);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -123,6 +124,53 @@ TEST(NewFileMode, IsTheUsualModeLessTheUmask) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::oct << mask;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A temporary name made of a long target's name is cut to what the folder
+// takes, never through a UTF-8 character; a short prefix is kept whole.
+TEST(CreateTempFile, ALongPrefixIsCutToTheFoldersLimit) {
+  const testsupport::TempFolder folder;
+  const std::string polish = "\xC5\x82";  // ł
+  struct Case {
+    std::string prefix;
+    std::string suffix;
+  };
+  const Case cases[] = {
+      {"." + std::string(247, 'x') + ".", ".tmp"},
+      {"." + std::string(250, 'x') + ".", ".aut.rtf.tmp"},
+      {std::string(240, 'a') +
+           [&] {
+             std::string s;
+             for (int i = 0; i < 10; ++i) s += polish;
+             return s;
+           }(),
+       ".tmp"},
+      {std::string(241, 'a') + polish + polish + polish + polish + polish + polish, ".tmp"},
+      {".krotki.", ".tmp"},
+  };
+  for (const Case& c : cases) {
+    std::string path;
+    const int fd = plat::createTempFile(folder.path(), c.prefix, c.suffix, path);
+    ASSERT_GE(fd, 0) << c.prefix.size() << ": " << std::strerror(errno);
+    ::close(fd);
+    const std::string name = plat::extractFileName(path);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(name.ends_with(c.suffix)) << name;
+    const std::string kept = name.substr(0, name.size() - 6 - c.suffix.size());
+    EXPECT_TRUE(c.prefix.starts_with(kept)) << name;
+    // The cut keeps whole characters: the next byte starts one.
+    if (kept.size() < c.prefix.size()) {
+      EXPECT_NE(static_cast<unsigned char>(c.prefix[kept.size()]) & 0xC0, 0x80) << name;
+      EXPECT_GE(kept.size() + 1 + 6 + c.suffix.size(), 255u) << name;
+    } else {
+      EXPECT_EQ(kept, c.prefix);
+    }
+    ::unlink(path.c_str());
   }
 }
 
