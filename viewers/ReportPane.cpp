@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "platform/FileStream.h"
+#include "platform/FileSystem.h"
 #include "viewers/PrintPagination.h"
 #include "viewers/ReportExport.h"
 #include "viewers/ReportPageModel.h"
@@ -92,6 +93,7 @@ int ReportPane::OpenFile(const std::string& path) {
     closeFile();
     return 1;
   }
+  path_ = path;
   pager_.setSource(&buffer_);
   return 0;
 }
@@ -111,6 +113,7 @@ int ReportPane::OpenRepFile(const std::string& path) {
     return 2;
   }
   // A report that lists no checked file is open and shows nothing.
+  path_ = path;
   pager_.setSource(&buffer_);
   return 0;
 }
@@ -124,6 +127,7 @@ int ReportPane::loadRepFile(const std::string& path) {
 void ReportPane::closeFile() {
   buffer_.clear();
   file_.reset();
+  path_.clear();
   pager_.setSource(nullptr);
   view_->clearSelection();
   refresh();
@@ -184,11 +188,19 @@ void ReportPane::copyToClipboard() {
 }
 
 int ReportPane::saveAsTextFile(const std::string& path) {
+  if (isOpenFile(path)) return 2;
   return olv::saveAsTextFile(buffer_, path);
 }
 
 int ReportPane::saveAsCommaDelimited(const std::string& path) {
+  if (isOpenFile(path)) return 2;
   return olv::saveAsCommaDelimited(buffer_, path);
+}
+
+bool ReportPane::isOpenFile(const std::string& path) const {
+  // A binary report (or a text) named like an export would otherwise be
+  // replaced by its own text, the shown report lost.
+  return !path_.empty() && plat::sameFile(path_, path);
 }
 
 std::string ReportPane::insertCommas(std::string_view line) {

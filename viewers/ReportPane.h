@@ -58,7 +58,8 @@ class REPORTPANE_API ReportPane : public QWidget {
 
   // The report as text ("\r\n" after each line) or comma-delimited text:
   // 0 written, 1 a write failed (nothing left behind, an existing file
-  // untouched), 2 another failure, -1 nothing open.
+  // untouched), 2 another failure (the target is the open file itself, also
+  // through a link: it is never replaced by its export), -1 nothing open.
   int saveAsTextFile(const std::string& path);
   int saveAsCommaDelimited(const std::string& path);
   // A finding line as comma-separated fields, its message unchanged.
@@ -108,12 +109,15 @@ class REPORTPANE_API ReportPane : public QWidget {
   void refresh();
   void syncBar();
   int selectionTop() const;
+  // path names the file open in the control.
+  bool isOpenFile(const std::string& path) const;
 
   QListView* view_ = nullptr;
   QScrollBar* bar_ = nullptr;
   ReportPageModel* model_ = nullptr;
   LRepBufor buffer_;
   std::unique_ptr<plat::InputFile> file_;  // the text or the report open
+  std::string path_;                       // its name, "" when none is open
   Pager pager_;
   bool inBarAction_ = false;
 };

@@ -410,6 +410,20 @@ TEST_F(WindowTest, SavingTheReport) {
   EXPECT_GT(w.reportPane()->view()->model()->rowCount(), 0);
   EXPECT_EQ(prompts.errors.size(), 2u);
 
+  // A report named like a text export, exported onto itself: refused with
+  // the save's failure, the report kept and still shown.
+  const std::string named = dir / "raport2.txt";
+  EXPECT_TRUE(w.saveReportAs(named, "rpt"));
+  for (const char* kind : {"txt", "cdt"}) {
+    EXPECT_FALSE(w.saveReportAs(named, kind)) << kind;
+    EXPECT_EQ(testsupport::readFile(named), bytes) << kind;
+    EXPECT_EQ(prompts.errors.back(), U("Nie można zapisać raportu w pliku ") + q(named)) << kind;
+  }
+  EXPECT_EQ(prompts.errors.size(), 4u);
+  EXPECT_EQ(w.shownReport(), named);
+  EXPECT_TRUE(w.saveReportAs(rpt, "rpt"));
+  EXPECT_EQ(prompts.errors.size(), 4u);
+
   // Opened again later: no offer, saved.
   w.findChild<QAction*>(QStringLiteral("tbOpenReport"))->setEnabled(true);
   prompts.opens.push_back({q(rpt)});

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,26 @@ TEST_F(ReportPaneTest, ExportsWriteTheWholeReportWhateverThePage) {
   pane.closeFile();
   EXPECT_EQ(pane.saveAsTextFile(dir / "nic.txt"), -1);
   EXPECT_EQ(pane.saveAsCommaDelimited(dir / "nic.cdt"), -1);
+}
+
+// A binary report named like an export is never replaced by its own text:
+// by its name, through a link or a hard link, the export is refused and the
+// report stays as it was, still shown.
+TEST_F(ReportPaneTest, AnExportOntoTheOpenFileIsRefused) {
+  const std::string named = dir / "raport.txt";
+  std::filesystem::copy_file(report, named);
+  const std::string bytes = testsupport::readFile(named);
+  ASSERT_EQ(pane.loadRepFile(named), 0);
+  std::filesystem::create_symlink(named, dir / "link.cdt");
+  std::filesystem::create_hard_link(named, dir / "twardy.txt");
+  for (const std::string& target : {named, dir / "link.cdt", dir / "twardy.txt"}) {
+    EXPECT_EQ(pane.saveAsTextFile(target), 2) << target;
+    EXPECT_EQ(pane.saveAsCommaDelimited(target), 2) << target;
+  }
+  EXPECT_EQ(testsupport::readFile(named), bytes);
+  EXPECT_EQ(row(0), rowText(0));
+  // Another file still takes the export.
+  EXPECT_EQ(pane.saveAsTextFile(dir / "inny.txt"), 0);
 }
 
 }  // namespace
