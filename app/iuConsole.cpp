@@ -325,7 +325,12 @@ int iuConsole::runAction(Action action, const std::optional<AnsiString>& text) {
     write(t.fileCount);
     return stopped_ ? stStopped : stUsage;
   }
-  if ((action == Action::Merge && settings.outputFileName.empty()) || emptyOutputName_) {
+  // An empty -pwy name is refused where the function writes what it names
+  // (the syntax and semantic checks take no output and ignore it).
+  const bool writesOutput =
+      action == Action::DocAuth || action == Action::DocVerif || action == Action::Merge;
+  if ((action == Action::Merge && settings.outputFileName.empty()) ||
+      (emptyOutputName_ && writesOutput)) {
     write(t.noOutput);
     return stUsage;
   }

@@ -271,6 +271,8 @@ TEST_F(Olven, AnEmptyOutputNameIsRefused) {
       {{"wa", "-pwe", "przyklad.swd", "-pwy", ""}, missing, 1},
       {{"sc", "-pwe", "przyklad.swd", "bledy.swd", "-pwy", ""}, missing, 1},
       {{"-pol", "p.txt"}, missing, 1},
+      // The syntax check takes no output: the word is ignored, as any is.
+      {{"sk", "-pwe", "przyklad.swd", "-pwy", "", "-r", "sk.rpt"}, kStarted + kFinished, 0},
   };
   expectCases(*this, cases, [this](const auto& a) { return run(a); });
   for (const char* name : {"przyklad_crc.swd", "x.swd", "przyklad.swd.wer.rtf"})
