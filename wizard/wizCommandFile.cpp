@@ -44,7 +44,10 @@ class CommandSink : public iuParameters::Sink {
   explicit CommandSink(wizCommand& command) : command_(command) {}
 
   void input(const AnsiString& word) override { command_.inputs.push_back(word); }
-  void output(const AnsiString& word) override { command_.output = word; }
+  void output(const AnsiString& word) override {
+    command_.output = word;
+    emptyOutput_ = word.empty();
+  }
   void report(const AnsiString& word) override { command_.report = word; }
   void skipComments() override { skipComments_ = true; }
   void skipWhiteChars() override { skipWhiteChars_ = true; }
@@ -60,12 +63,15 @@ class CommandSink : public iuParameters::Sink {
     if (condensed_) command_.options.push_back("-rk");
   }
   const AnsiString& errorText() const { return error_; }
+  // "-pwy" was given an empty name.
+  bool emptyOutput() const { return emptyOutput_; }
 
  private:
   wizCommand& command_;
   bool skipComments_ = false;
   bool skipWhiteChars_ = false;
   bool condensed_ = false;
+  bool emptyOutput_ = false;
   AnsiString error_;
 };
 
@@ -144,7 +150,11 @@ bool parseCommand(wizCommand& command, const AnsiString& function, const AnsiStr
     if (cause) *cause = cp("Błąd linii poleceń : zła liczba plików wejściowych");
     return false;
   }
-  if (code == "SC" && command.output.empty()) {
+  // An empty -pwy name of a function that writes what it names is refused,
+  // as the main program refuses it: kept, it would be written back as no
+  // -pwy at all, the default name.
+  if ((code == "SC" && command.output.empty()) ||
+      (sink.emptyOutput() && (code == "GA" || code == "WA"))) {
     if (cause) *cause = cp("Błąd linii poleceń : brak nazwy pliku wynikowego");
     return false;
   }

@@ -295,6 +295,11 @@ TEST(WizardReader, StopsAtAWrongPieceKeepingTheCommandsBefore) {
        atPiece(2, "Błąd linii poleceń : zła liczba plików wejściowych")},
       {"merge without output", "sc -pwe a b;", 0,
        atPiece(1, "Błąd linii poleceń : brak nazwy pliku wynikowego")},
+      // An empty output name: refused as the main program refuses it.
+      {"authorization with an empty output", "sk -pwe a;ga -pwe a -pwy \"\";", 1,
+       atPiece(2, "Błąd linii poleceń : brak nazwy pliku wynikowego")},
+      {"verification with an empty output", "wa -pwe a -pwy \"\";", 0,
+       atPiece(1, "Błąd linii poleceń : brak nazwy pliku wynikowego")},
       {"no input", "sk -pwe a;;sp -r r.rpt;", 1,
        atPiece(3, "Błąd linii poleceń : zła liczba plików wejściowych")},
       {"output given again", "sk -pwe a;sc -pwe a b -pwy m -pwy n;", 1,
