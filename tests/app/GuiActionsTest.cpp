@@ -151,14 +151,19 @@ TEST(GuiActions, MergeOntoAnInputStartsNothing) {
   ASSERT_EQ(::symlink((dir / "a.swd").c_str(), (dir / "link.swd").c_str()), 0);
   ASSERT_EQ(::link((dir / "b.swd").c_str(), (dir / "hard.swd").c_str()), 0);
   ActionInputs in;
-  in.files = {{"a.swd", dir / "a.swd"}, {"b.swd", dir / "b.swd"}};
+  // gone.swd is listed but no longer on the disk.
+  in.files = {{"a.swd", dir / "a.swd"}, {"b.swd", dir / "b.swd"}, {"gone.swd", dir / "gone.swd"}};
   const struct {
     std::string result;
     bool conflict;
   } cases[] = {
-      {dir / "a.swd", true},    {dir.path() + "/./b.swd", true},
+      {dir / "a.swd", true},
+      {dir.path() + "/./b.swd", true},
       {dir / "link.swd", true},  // the same file under another name
-      {dir / "hard.swd", true}, {dir / "new.swd", false},
+      {dir / "hard.swd", true},
+      {dir / "new.swd", false},
+      {dir / "gone.swd", true},  // by its name
+      {dir.path() + "/./gone.swd", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(guiActions::mergeOutputConflict(in, c.result),
