@@ -66,23 +66,9 @@ AnsiString guiActions::normalizeFolder(const AnsiString& text) {
   return s;
 }
 
-namespace {
-
-// Both paths name one file, or one name in one folder: an input that is
-// gone from the disk is still no place for the result.
-bool sameTarget(const AnsiString& a, const AnsiString& b) {
-  if (plat::sameFile(a, b)) return true;
-  const AnsiString name = plat::extractFileName(a);
-  if (name.empty() || name != plat::extractFileName(b)) return false;
-  const AnsiString fa = plat::extractFilePath(a), fb = plat::extractFilePath(b);
-  return plat::sameFile(fa.empty() ? "." : fa, fb.empty() ? "." : fb);
-}
-
-}  // namespace
-
 AnsiString guiActions::mergeOutputConflict(const ActionInputs& in, const AnsiString& resultPath) {
   for (const ActionInputs::File& f : in.files)
-    if (sameTarget(resultPath, f.path))
+    if (plat::sameTarget(resultPath, f.path))
       return plat::cp("Plik wynikowy jest plikiem wejściowym: ") +
              plat::fileNameToCp1250(resultPath);
   return AnsiString();

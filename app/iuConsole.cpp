@@ -104,16 +104,6 @@ AnsiString currentFolder() {
   }
 }
 
-// Both paths name one target, existing or still to be made: one file, or
-// one name in one folder.
-bool sameTarget(const AnsiString& a, const AnsiString& b) {
-  if (plat::sameFile(a, b)) return true;
-  const AnsiString name = plat::extractFileName(a);
-  if (name.empty() || name != plat::extractFileName(b)) return false;
-  const AnsiString fa = plat::extractFilePath(a), fb = plat::extractFilePath(b);
-  return plat::sameFile(fa.empty() ? "." : fa, fb.empty() ? "." : fb);
-}
-
 // Clears the running process before the process object goes, on every path.
 struct RunningGuard {
   std::function<void()> clear;
@@ -427,7 +417,7 @@ int iuConsole::checkTargets(Action action, const bzFileList& files, const bzSett
   // Also by name: an input that is not there is still no place to write.
   auto inputOf = [&](const AnsiString& path) -> bool {
     for (unsigned i = 0; i < count; ++i)
-      if (sameTarget(path, files.getFilePath(i) + files.getFileName(i))) return true;
+      if (plat::sameTarget(path, files.getFilePath(i) + files.getFileName(i))) return true;
     return false;
   };
   // Paths from the command line are in the console's encoding and go back to
@@ -462,7 +452,7 @@ int iuConsole::checkTargets(Action action, const bzFileList& files, const bzSett
     if (inputOf(target)) return refuse(t.reportIsInput, target);
     if (isCommandFile(target)) return refuse(t.reportIsCommandFile, target);
     for (const AnsiString& output : outputs)
-      if (sameTarget(target, output)) return refuse(t.reportIsOutput, target);
+      if (plat::sameTarget(target, output)) return refuse(t.reportIsOutput, target);
     if (plat::existsAsNonRegular(target)) return refuse(t.reportNotRegular, target);
   }
   // The outputs likewise.

@@ -159,6 +159,14 @@ bool sameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool sameTarget(const std::string& a, const std::string& b) {
+  if (sameFile(a, b)) return true;
+  const std::string name = extractFileName(a);
+  if (name.empty() || name != extractFileName(b)) return false;
+  const std::string fa = extractFilePath(a), fb = extractFilePath(b);
+  return sameFile(fa.empty() ? "." : fa, fb.empty() ? "." : fb);
+}
+
 std::string fileWriteErrorReason(int err) {
   switch (err) {
     case ENOSPC:

@@ -81,6 +81,10 @@ PLAT_API std::string extractFileName(std::string_view path);
 
 // True when both paths name one existing file (same device and inode).
 PLAT_API bool sameFile(const std::string& a, const std::string& b);
+// True when both paths name one target, existing or still to be made: one
+// file, or one name in one folder (a file gone from the disk is still the
+// same place).
+PLAT_API bool sameTarget(const std::string& a, const std::string& b);
 
 // Polish text of an errno value for messages about creating, writing or
 // moving files and folders (cp1250); every writer words its failures so.

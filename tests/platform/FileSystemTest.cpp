@@ -175,3 +175,29 @@ TEST(CreateTempFile, ALongPrefixIsCutToTheFoldersLimit) {
 }
 
 }  // namespace
+
+// One target, existing or still to be made: a link or another spelling of
+// one file, or one name in one folder whether or not the file is there.
+TEST(SameTarget, OneFileOrOneNameInOneFolder) {
+  testsupport::TempFolder dir("olvsametarget");
+  testsupport::writeFile(dir / "a.swd", "a");
+  ASSERT_EQ(::symlink((dir / "a.swd").c_str(), (dir / "link.swd").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {dir / "a.swd", dir / "link.swd", true},
+      {dir / "a.swd", dir / "sub/../a.swd", true},
+      {dir / "brak.swd", dir / "sub/../brak.swd", true},
+      {dir / "brak.swd", dir / "inny.swd", false},
+      {dir / "brak.swd", dir / "sub/brak.swd", false},
+      {dir / "brak.swd", dir / "nie_ma/brak.swd", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " ~ " + c.b);
+    EXPECT_EQ(plat::sameTarget(c.a, c.b), c.same);
+    EXPECT_EQ(plat::sameTarget(c.b, c.a), c.same);
+  }
+}
