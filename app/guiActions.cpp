@@ -182,7 +182,9 @@ AnsiString guiActions::saveReport() {
       return AnsiString();
     }
     ::close(fd);
-    if (!report_->SaveToFile(path, &error_)) {
+    // The copy is the window's temporary file: owner-only, as the report's
+    // own was, until the user saves it somewhere.
+    if (!report_->SaveToFile(path, &error_, true)) {
       ::unlink(path.c_str());
       return AnsiString();
     }

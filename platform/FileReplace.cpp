@@ -75,8 +75,6 @@ ReplacingFile::ReplacingFile(const std::string& path, std::string_view prefix, F
     err_ = errno;
     return;
   }
-  // The temporary file was made 0600; the saved file is a plain creation.
-  if (::fchmod(fd_, static_cast<mode_t>(newFileMode())) != 0) fail(errno);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -110,6 +108,13 @@ bool ReplacingFile::write(const void* data, std::size_t size) {
 
 int ReplacingFile::finish() {
   if (err_ != 0 || fd_ < 0) return err_;
+  // The new file was made 0600 and stays so while it is written: no one
+  // else reads a half-written copy of someone's data. Complete, it takes
+  // the mode of a plain creation, unless it is the caller's own temporary.
+  if (!keepPrivate_ && ::fchmod(fd_, static_cast<mode_t>(newFileMode())) != 0) {
+    fail(errno);
+    return err_;
+  }
   const int fd = fd_;
   fd_ = -1;
   if (const int err = syncFileAndClose(fd, calls_.fsync)) fail(err);

@@ -36,7 +36,9 @@ struct FileCalls {
 //   FIFO, a device; links followed) is never replaced: EISDIR for a folder,
 //   kNotRegularFile for the rest, checked when opening and again before the
 //   rename;
-// - the file gets the mode of a plain creation (0666 less the umask);
+// - the new file is owner-only (0600) while it is written, and gets the
+//   mode of a plain creation (0666 less the umask) once complete, unless
+//   keepPrivate was called;
 // - every write, the fsync and the close are checked; a write that
 //   returns 0 is an error (EIO), never retried for ever.
 // A failure is an errno value (or kNotRegularFile) kept in error(): later
@@ -65,6 +67,9 @@ class PLAT_API ReplacingFile {
 
   // Stops without replacing anything: the new file is removed.
   void abandon();
+  // The file stays owner-only (0600) once in place: it is another
+  // temporary file of the caller's, not a saved one.
+  void keepPrivate() { keepPrivate_ = true; }
 
   int error() const { return err_; }
   // The file that is replaced: path, or the file a link at path names.
@@ -78,6 +83,7 @@ class PLAT_API ReplacingFile {
   std::string target_;
   std::string temp_;
   FileCalls calls_;
+  bool keepPrivate_ = false;
   int fd_ = -1;
   int err_ = 0;
 };

@@ -405,7 +405,8 @@ AnsiString bzReport::GetFilePath(int i) const {
   return folders_[static_cast<std::size_t>(i)];
 }
 
-bool bzReport::copyTo(const AnsiString& source, const AnsiString& target, AnsiString& message) {
+bool bzReport::copyTo(const AnsiString& source, const AnsiString& target, AnsiString& message,
+                      bool privateCopy) {
   const ReportTexts& t = texts();
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -427,6 +428,7 @@ bool bzReport::copyTo(const AnsiString& source, const AnsiString& target, AnsiSt
     };
   }
   plat::ReplacingFile out(target, ".TMP", calls);
+  if (privateCopy) out.keepPrivate();
   std::vector<char> buffer(1 << 16);
   int sourceErr = 0;
   while (out.error() == 0) {
@@ -452,7 +454,7 @@ bool bzReport::copyTo(const AnsiString& source, const AnsiString& target, AnsiSt
   return true;
 }
 
-bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error) {
+bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error, bool privateCopy) {
   Guard guard(lock_);
   const ReportTexts& t = texts();
   if (path_.empty()) {
@@ -474,8 +476,10 @@ bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error) {
   }
   const AnsiString source = path_;
   // The temporary file was made 0600; the report moved into place takes the
-  // mode of a plain creation (a copy gets it in copyTo).
-  if (!keepForViewing_ && writable_ && fd_ >= 0 && ::fchmod(fd_, plat::newFileMode()) != 0) {
+  // mode of a plain creation (a copy gets it in copyTo), unless it only
+  // becomes another temporary file.
+  if (!keepForViewing_ && !privateCopy && writable_ && fd_ >= 0 &&
+      ::fchmod(fd_, plat::newFileMode()) != 0) {
     // The stricter mode stays; the report is saved all the same.
   }
   closeStream();
@@ -503,12 +507,12 @@ bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error) {
       path_ = target;
       return true;
     }
-    if (copyTo(source, written, message)) {
+    if (copyTo(source, written, message, privateCopy)) {
       ::unlink(source.c_str());
       path_ = target;
       return true;
     }
-  } else if (copyTo(source, written, message)) {
+  } else if (copyTo(source, written, message, privateCopy)) {
     Open(target);
     return true;
   }

@@ -114,7 +114,9 @@ class OLVCORE_API bzReport {
   // raportu <target> pozostał bez zmian" (". Plik raportu <target> nie
   // został utworzony" when there was none). Writing ends with the first
   // call, whatever its result.
-  bool SaveToFile(const AnsiString& target, AnsiString* error = nullptr);
+  // privateCopy: target is another temporary file of the caller's (the
+  // window's copy for its viewer), which keeps the owner-only mode.
+  bool SaveToFile(const AnsiString& target, AnsiString* error = nullptr, bool privateCopy = false);
 
   // keepForViewing only (false otherwise, nothing done): opens a saved
   // report for reading from its first line and reads its list of files.
@@ -145,7 +147,8 @@ class OLVCORE_API bzReport {
   bool writeAll(int fd, const char* data, std::size_t size, std::int64_t offset, int& err);
   AnsiString writeFailure(int err) const;
   bool readAt(std::int64_t offset, char* data, std::size_t size);
-  bool copyTo(const AnsiString& source, const AnsiString& target, AnsiString& message);
+  bool copyTo(const AnsiString& source, const AnsiString& target, AnsiString& message,
+              bool privateCopy);
   void closeStream();
   void fail(const AnsiString& message);
   void readFail(const AnsiString& message);

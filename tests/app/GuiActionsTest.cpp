@@ -213,6 +213,10 @@ TEST(GuiActions, TemporaryReportsTakeTheNextFreeNumber) {
     EXPECT_TRUE(a->errorMessage().empty());
     // A whole report: its first line is the start line.
     EXPECT_GT(testsupport::readFile(path).size(), 8u) << name;
+    // Still a temporary file of the user's: no one else reads it.
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
   }
   EXPECT_EQ(testsupport::readFile(dir / "TMP3.$$$"), "taken");
 

@@ -90,10 +90,13 @@ TEST(OutFileStream, LinesReachTheTargetOnlyAtCommit) {
     out.putBuff();
     EXPECT_EQ(readFile(out.tempPath()), "AB\r\n\r\n{x}");
     EXPECT_EQ(out.getPosition(), 9u);
+    // Owner-only while it is written; the copy in place is a plain creation.
     struct stat st;
     ASSERT_EQ(::stat(out.tempPath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666u & ~(mask | 027u));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     out.commit();
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~(mask | 027u));
   }
   ::umask(mask);
   EXPECT_EQ(readFile(target), "AB\r\n\r\n{x}");
