@@ -109,13 +109,15 @@ mgFile::~mgFile() {
 void mgFile::openTempFile(const AnsiString& folder) {
   if (fd_ >= 0 && !temporary_) flush();
   std::string created;
-  const int fd = plat::createTempFile(folder.empty() ? "." : folder, "~olv", ".tmp", created);
+  const int fd =
+      plat::createRunFile(folder.empty() ? "." : folder, "", plat::kRunFileMark, ".tmp", created);
   if (fd < 0) {
     const int err = errno;
     raise(cp("Nie można utworzyć pliku tymczasowego w folderze ") + plat::fileNameToCp1250(folder) +
           " (" + plat::fileWriteErrorReason(err) + ")");
   }
   open(fd, created, true);
+  hold_ = plat::RunFileHold(fd);
 }
 
 void mgFile::openFile(const AnsiString& name) {
@@ -405,6 +407,7 @@ void mgFile::release() noexcept {
   mapRefused_ = false;
   if (fd_ >= 0) ::close(fd_);
   if (temporary_ && linked_ && !path_.empty()) ::unlink(path_.c_str());
+  hold_.release();
   fd_ = -1;
   path_.clear();
   temporary_ = false;

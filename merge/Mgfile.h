@@ -17,6 +17,7 @@
 #include "platform/AnsiString.h"
 #include "platform/Export.h"
 #include "platform/FileStream.h"
+#include "platform/RunFiles.h"
 
 namespace swde {
 
@@ -134,8 +135,11 @@ class OLVJOIN_API mgFile {
 
   int fd_ = -1;
   AnsiString path_;
-  bool temporary_ = false;     // the name is the store's to remove
-  bool linked_ = false;        // the name is still on disk
+  bool temporary_ = false;  // the name is the store's to remove
+  bool linked_ = false;     // the name is still on disk
+  // A temporary file's lock (a run file), held until its name is gone:
+  // commitTo closes fd_ before the rename.
+  plat::RunFileHold hold_;
   std::uint64_t written_ = 0;  // bytes on disk
   int writeError_ = 0;         // errno of a failed write
   std::string buffer_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
+#include "platform/RunFiles.h"
 
 namespace plat {
 
@@ -70,11 +71,14 @@ ReplacingFile::ReplacingFile(const std::string& path, std::string_view prefix, F
   }
   std::string folder = extractFilePath(target_);
   if (folder.empty()) folder = ".";
-  fd_ = createTempFile(folder, prefix, ".tmp", temp_);
+  fd_ = createRunFile(folder, prefix, kRunFileMark, ".tmp", temp_);
   if (fd_ < 0) {
     err_ = errno;
     return;
   }
+  // finish closes fd_ before the rename; the lock that marks the new file
+  // as this run's must last until the file has its final name.
+  hold_ = RunFileHold(fd_);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -91,6 +95,7 @@ void ReplacingFile::abandon() {
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  hold_.release();
 }
 
 bool ReplacingFile::write(const void* data, std::size_t size) {
@@ -129,6 +134,7 @@ int ReplacingFile::commit() {
     return err_;
   }
   temp_.clear();
+  hold_.release();
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/Export.h"
+#include "platform/RunFiles.h"
 
 namespace plat {
 
@@ -40,7 +41,10 @@ struct FileCalls {
 //   mode of a plain creation (0666 less the umask) once complete, unless
 //   keepPrivate was called;
 // - every write, the fsync and the close are checked; a write that
-//   returns 0 is an error (EIO), never retried for ever.
+//   returns 0 is an error (EIO), never retried for ever;
+// - the new file is a run file (platform/RunFiles.h): locked until it is
+//   in place, so that a killed run's is removed by the next run writing
+//   into that folder.
 // A failure is an errno value (or kNotRegularFile) kept in error(): later
 // writes and commit do nothing and the new file is removed. Destroyed
 // without a successful commit, the new file is removed and path is left as
@@ -82,6 +86,7 @@ class PLAT_API ReplacingFile {
 
   std::string target_;
   std::string temp_;
+  RunFileHold hold_;  // the new file's lock, held until it is renamed or removed
   FileCalls calls_;
   bool keepPrivate_ = false;
   int fd_ = -1;

@@ -98,17 +98,24 @@ std::string tempFolder() {
 
 int createTempFile(const std::string& folder, std::string_view prefix, std::string_view suffix,
                    std::string& path) {
+  return createTempFile(folder, prefix, {}, suffix, path);
+}
+
+int createTempFile(const std::string& folder, std::string_view prefix, std::string_view mark,
+                   std::string_view suffix, std::string& path) {
   std::string name = folder;
   if (name.empty() || name.back() != '/') name += '/';
   long limit = ::pathconf(name.c_str(), _PC_NAME_MAX);
   if (limit <= 0) limit = NAME_MAX;
   const std::size_t room = static_cast<std::size_t>(limit);
-  if (prefix.size() + 6 + suffix.size() > room && suffix.size() + 6 < room) {
-    std::size_t keep = room - 6 - suffix.size();
+  const std::size_t fixed = mark.size() + 6 + suffix.size();
+  if (prefix.size() + fixed > room && fixed < room) {
+    std::size_t keep = room - fixed;
     while (keep > 0 && (static_cast<unsigned char>(prefix[keep]) & 0xC0) == 0x80) --keep;
     prefix = prefix.substr(0, keep);
   }
   name.append(prefix);
+  name.append(mark);
   name += "XXXXXX";
   name.append(suffix);
   const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);

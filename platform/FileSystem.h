@@ -64,6 +64,10 @@ PLAT_API std::string tempFolder();
 // untouched) on failure.
 PLAT_API int createTempFile(const std::string& folder, std::string_view prefix,
                             std::string_view suffix, std::string& path);
+// The same with mark between the prefix and the random characters: the
+// prefix alone is cut, so that the mark always stays in the name.
+PLAT_API int createTempFile(const std::string& folder, std::string_view prefix,
+                            std::string_view mark, std::string_view suffix, std::string& path);
 
 // The running program's file: readlink("/proc/self/exe"); "" (and the
 // errno in *err) when the link cannot be read.

@@ -21,6 +21,7 @@
 #include "platform/FileReplace.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/RunFiles.h"
 
 namespace plat {
 
@@ -541,25 +542,7 @@ bool isTempHiveName(std::string_view name) {
 // that no writer of ours is between making its file and locking it. What
 // cannot be removed stays; it costs only its space.
 void removeDeadWritersFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(dir))
-      if (isTempHiveName(e->d_name)) names.emplace_back(e->d_name);
-    ::closedir(dir);
-  }
-  for (const std::string& name : names) {
-    const std::string path = folder + '/' + name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held, named;
-    // Still the same file under the name once locked: not one that took its
-    // place meanwhile.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino)
-      ::unlink(path.c_str());
-    ::close(fd);  // releases the lock
-  }
+  removeUnlockedFiles(folder, isTempHiveName);
 }
 
 std::string registryFolder() {

@@ -13,6 +13,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
+#include "platform/RunFiles.h"
 
 namespace swde {
 
@@ -212,7 +213,9 @@ bool bzReport::Create(const bzFileList* files) {
   const AnsiString folder = plat::tempFolder();
   tempFolder_ = folder;
   AnsiString created;
-  const int fd = plat::createTempFile(folder, "TMP", ".$$$", created);
+  // A run file: locked while this report lives, so that a run killed while
+  // writing it leaves nothing for good (the next run removes it).
+  const int fd = plat::createRunFile(folder, "TMP", "", ".$$$", created);
   if (fd < 0) {
     fail(texts().createError + shown(folder) + " (" + plat::fileWriteErrorReason(errno) + ")");
     return false;
@@ -482,6 +485,9 @@ bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error, bool priv
       ::fchmod(fd_, plat::newFileMode()) != 0) {
     // The stricter mode stays; the report is saved all the same.
   }
+  // The file stays locked as this run's until it is renamed or copied:
+  // closing the stream alone would let another run's sweep take it.
+  const plat::RunFileHold hold(tempOwned_ ? fd_ : -1);
   closeStream();
   // From here on the file is the caller's: saved, or kept and named.
   tempOwned_ = false;
@@ -496,6 +502,7 @@ bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error, bool priv
   // A folder, a device node or a FIFO is never replaced by the report.
   if (plat::existsAsNonRegular(target)) {
     if (error) *error = t.notRegular + shown(target) + t.kept + shown(source);
+    plat::handOverRunFile(source);
     return false;
   }
 
@@ -517,6 +524,7 @@ bool bzReport::SaveToFile(const AnsiString& target, AnsiString* error, bool priv
     return true;
   }
   if (error) *error = message + t.kept + shown(source);
+  plat::handOverRunFile(source);
   return false;
 }
 

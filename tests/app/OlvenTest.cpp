@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "app/iuConsole.h"
 #include "platform/CodePage.h"
 #include "platform/ConsoleOutput.h"
+#include "platform/RunFiles.h"
 #include "processing/bzReport.h"
 #include "support/Files.h"
 #include "support/OlvenProcess.h"
@@ -1087,6 +1089,65 @@ class OlvenMerge : public Olven {
 };
 
 const std::string kScStarted = "Uruchomiono scalanie dokumentów\n";
+
+// A run killed in the middle of its work (here by the file size limit)
+// leaves its temporary files: the outputs' new copies and the merge's
+// stores in the output folder, the report so far in the temporary folder.
+// The next run writing into those folders removes them, and keeps the files
+// of a run still at work (this test's own).
+TEST_F(OlvenMerge, WhatAKilledRunLeftIsRemovedByTheNextRun) {
+  auto runFiles = [](const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (plat::isRunFileName(e.path().filename().string())) names.insert(e.path().string());
+    return names;
+  };
+  std::string liveOutput, liveReport;
+  const int outputFd = plat::createRunFile(dir_, ".c.swd.", plat::kRunFileMark, ".tmp", liveOutput);
+  const int reportFd = plat::createRunFile(tmp(), "TMP", "", ".$$$", liveReport);
+  ASSERT_GE(outputFd, 0);
+  ASSERT_GE(reportFd, 0);
+  const std::set<std::string> live = {liveOutput, liveReport};
+
+  struct Case {
+    std::vector<std::string> args;
+    rlim_t limit;  // a size the run's files reach before its end
+  };
+  const Case cases[] = {
+      {{"ga", "-pwe", "opis.swd"}, 800},
+      {{"sc", "-pwe", "opis.swd", "geometria.swd", "-pwy", "c.swd"}, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    OlvenStreams killed;
+    killed.fileSizeLimit = c.limit;
+    killed.killedAtLimit = true;
+    ASSERT_EQ(run(c.args, killed).status, 128 + SIGXFSZ);
+    std::set<std::string> left = runFiles(dir_);
+    for (const std::string& n : runFiles(tmp())) left.insert(n);
+    for (const std::string& n : live) left.erase(n);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [&](const std::string& n) { return n.starts_with(tmp()); }),
+              1);
+    EXPECT_GE(left.size(), 2u) << "the report and an output's temporary file";
+    // The kernel lets go of a killed process's mapped files a moment after
+    // the process has ended (the last reference goes from a work queue):
+    // wait for that, as a later run would meet them.
+    for (const std::string& n : left) {
+      const int fd = ::open(n.c_str(), O_RDONLY | O_CLOEXEC);
+      EXPECT_EQ(::flock(fd, LOCK_EX), 0) << n;
+      ::close(fd);
+    }
+
+    const Result next = run(c.args);
+    EXPECT_EQ(next.status, 0) << next.out;
+    std::set<std::string> after = runFiles(dir_);
+    for (const std::string& n : runFiles(tmp())) after.insert(n);
+    EXPECT_EQ(after, live);
+  }
+  ::close(outputFd);
+  ::close(reportFd);
+}
 
 TEST_F(OlvenMerge, ReportPrintedAndTheMergedFileInTheCurrentFolder) {
   const Result r = run({"SC", "-pwe", "opis.swd", "geometria.swd", "-pwy", "c.swd"});

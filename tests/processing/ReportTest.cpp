@@ -22,6 +22,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/RunFiles.h"
 #include "processing/bzFileList.h"
 #include "processing/bzReport.h"
 #include "support/Files.h"
@@ -367,7 +368,9 @@ TEST_F(ReportTest, FailedSaveKeepsTheTemporaryFileAndNamesIt) {
                          cp(" (folder nie istnieje). Raport pozostał w pliku ") + temp);
     EXPECT_EQ(readFile(temp), bytes);
   }
-  // The caller was told where the report is; it outlives the report object.
+  // The caller was told where the report is; it outlives the report object
+  // and is no leftover for a later run to remove.
+  plat::removeDeadRunFiles(dir_);
   ASSERT_TRUE(exists(temp));
   EXPECT_EQ(readFile(temp), bytes);
 
@@ -684,6 +687,7 @@ TEST_F(ReportTest, SaveRefusesATargetThatIsNotARegularFile) {
       ASSERT_EQ(::lstat(target.c_str(), &after), 0);
       EXPECT_EQ(after.st_mode, before.st_mode);
       EXPECT_EQ(after.st_ino, before.st_ino);
+      plat::removeDeadRunFiles(dir_);  // named to the user: not a leftover
       EXPECT_EQ(readFile(temp), bytes);
       // The temporary report and the target, nothing else.
       EXPECT_EQ(namesIn(dir_).size(), 2u);

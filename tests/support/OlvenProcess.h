@@ -55,6 +55,9 @@ struct OlvenStreams {
   // When not 0, every file olven writes is limited to this many bytes: a
   // write past it fails (EFBIG, SIGXFSZ ignored), as on a full disk.
   rlim_t fileSizeLimit = 0;
+  // With fileSizeLimit: the write past it kills olven (SIGXFSZ), as a kill
+  // in the middle of its work would.
+  bool killedAtLimit = false;
 };
 
 class OlvenChild {
@@ -115,7 +118,7 @@ class OlvenChild {
       if (in > 2 && in != streams.inputFd) ::close(in);
       if (streams.fileSizeLimit != 0) {
         // An ignored signal stays ignored across exec.
-        ::signal(SIGXFSZ, SIG_IGN);
+        ::signal(SIGXFSZ, streams.killedAtLimit ? SIG_DFL : SIG_IGN);
         const rlimit limit{streams.fileSizeLimit, streams.fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
       }
