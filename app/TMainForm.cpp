@@ -726,14 +726,13 @@ void TMainForm::bindCommands() {
   on({"popTop", "popBottom"}, cmd_.movePopupEnds);
   on({"tbPreview"}, cmd_.previewButton);
   on({"mnPreview", "popPreview"}, cmd_.previewCommands);
-  on({"tbSaveReport", "tbPrint", "tbGoto", "mnSaveReport", "mnPrint", "mnGoto"},
+  on({"tbSaveReport", "tbPrint", "tbGoto", "mnSaveReport", "mnPrint", "mnGoto", "rmSave",
+      "rmSaveAs", "rmPrint"},
      cmd_.reportCommands);
   on({"tbOpenReport", "mnOpenReport"}, cmd_.openReport);
   on({"actOpenAuthDoc", "tbOpenAuthDoc"}, cmd_.openAuthDocument);
-  on({"rmSave", "rmSaveAs"}, cmd_.secondMenuSave);
-  on({"rmPrint", "rmCopy"}, cmd_.secondMenuPrintCopy);
   on({"rpCopy", "rpSave", "rpOpen", "rpGoto"}, cmd_.reportPopup);
-  on({"actCopy"}, cmd_.copy);
+  on({"actCopy", "rmCopy"}, cmd_.copy);
   on({"actSelectAll"}, cmd_.selectAll);
   QAction* preview = findChild<QAction*>(QStringLiteral("actPreviewWindow"));
   preview->setEnabled(cmd_.previewWindow);

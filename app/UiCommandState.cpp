@@ -58,7 +58,6 @@ void UiCommandState::apply(int state, const Context& c) {
     case 4:
       reportCommands = true;
       openReport = true;
-      secondMenuSave = false;
       copy = true;
       previewWindow = true;
       reportPopup = true;
@@ -73,8 +72,6 @@ void UiCommandState::apply(int state, const Context& c) {
       removeFiles = false;
       copy = false;
       selectAll = false;
-      secondMenuSave = false;
-      secondMenuPrintCopy = false;
       listPopup = false;
       movePopupEnds = false;
       break;

@@ -39,14 +39,13 @@ class UiCommandState {
   bool previewButton = false;
   bool previewCommands = false;
   // Report commands: save, print and go to the error line (tool buttons and
-  // menu items); "Otwórz raport"; "&Zapisz raport" and "Z&apisz jako..." of
-  // the second menu; its print and copy items; the report's pop-up.
+  // menu items, and the "&Raport" menu's save, save-as and print, which
+  // are on whenever the tool bar's are); "Otwórz raport"; the report's
+  // pop-up.
   bool reportCommands = false;
   bool openReport = true;
-  bool secondMenuSave = false;
-  bool secondMenuPrintCopy = false;
   bool reportPopup = false;
-  // "&Kopiuj", "Zaznacz &wszystko".
+  // "&Kopiuj" (of "&Edycja" and of "&Raport"), "Zaznacz &wszystko".
   bool copy = false;
   bool selectAll = false;
   // "&Okno podglądu": on, and checked.

@@ -32,8 +32,6 @@ std::string on(const UiCommandState& s) {
       {"previewCommands", s.previewCommands},
       {"reportCommands", s.reportCommands},
       {"openReport", s.openReport},
-      {"secondMenuSave", s.secondMenuSave},
-      {"secondMenuPrintCopy", s.secondMenuPrintCopy},
       {"reportPopup", s.reportPopup},
       {"copy", s.copy},
       {"selectAll", s.selectAll},
@@ -170,7 +168,6 @@ TEST(UiCommandState, RemovingTheLastFile) {
   UiCommandState s;
   s.apply(8, in(Panel::Actions, 1, true));
   s.selectAll = true;
-  s.secondMenuSave = s.secondMenuPrintCopy = true;
   ASSERT_TRUE(s.copy);
   s.apply(5, in(Panel::Actions, 0, true));
   // Adding stays; what needs a file goes.

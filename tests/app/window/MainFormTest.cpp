@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "ScreenshotSupport.h"
 #include "WindowSupport.h"
 #include "app/OlvenApplication.h"
 #include "app/guiFileListStore.h"
@@ -484,6 +487,47 @@ TEST_F(WindowTest, AReportThatCannotBeOpenedTurnsTheReportCommandsOff) {
   EXPECT_EQ(prompts.errors[0], U("Błąd otwarcia pliku raportu: ") + q(bad));
   EXPECT_FALSE(w.commands().reportCommands);
   EXPECT_FALSE(enabled(w, "tbSaveReport"));
+}
+
+// The "&Raport" menu offers the report's save, save-as, print and copy
+// whenever the tool bar's (and "&Edycja"'s copy) are on, in every state.
+TEST_F(WindowTest, TheReportMenuFollowsTheToolBar) {
+  TMainForm& w = make();
+  const struct {
+    const char* menu;
+    const char* twin;
+  } pairs[] = {{"rmSave", "tbSaveReport"},
+               {"rmSaveAs", "tbSaveReport"},
+               {"rmPrint", "tbPrint"},
+               {"rmCopy", "actCopy"}};
+  auto expectFollow = [&](const char* moment, bool expectedOn) {
+    for (const auto& p : pairs) {
+      EXPECT_EQ(enabled(w, p.menu), enabled(w, p.twin)) << moment << ": " << p.menu;
+      EXPECT_EQ(enabled(w, p.menu), expectedOn) << moment << ": " << p.menu;
+    }
+  };
+  expectFollow("start", false);
+  start(Action::Syntax, {copyOf("bledy.swd")});
+  expectFollow("running", false);
+  finish();
+  expectFollow("report loaded", true);
+  for (QAction* m : w.menuBar()->actions()) {
+    if (m->text() != U("&Raport")) continue;
+    m->menu()->popup(w.mapToGlobal(QPoint(0, 0)));
+    windowtest::saveScreenshot(*m->menu(), "window_report_menu.png");
+    m->menu()->hide();
+  }
+  w.sideBarClicked(Panel::Settings);
+  w.sideBarClicked(Panel::Report);
+  EXPECT_TRUE(enabled(w, "rmSave"));
+  EXPECT_EQ(enabled(w, "rmSave"), enabled(w, "tbSaveReport"));
+  EXPECT_EQ(enabled(w, "rmCopy"), enabled(w, "actCopy"));
+  w.fileList()->selectAll();
+  w.sideBarClicked(Panel::Actions);
+  w.removeFiles();
+  for (const auto& p : pairs)
+    EXPECT_EQ(enabled(w, p.menu), enabled(w, p.twin)) << "list emptied: " << p.menu;
+  prompts.answers.push_back(false);  // the temporary report is not kept
 }
 
 // ---------------------------------------------------------------------------
