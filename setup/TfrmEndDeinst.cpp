@@ -5,7 +5,7 @@
 namespace swde {
 
 TfrmEndDeinst::TfrmEndDeinst(QWidget* parent)
-    : TfrmPictureForm(QStringLiteral("OLVEN Usuwanie oprogramowania"), parent) {
+    : TfrmPictureForm(QStringLiteral("OLVEN Usuwanie oprogramowania"), parent, Picture::Uninstall) {
   addText(QStringLiteral("Program OLVEN został usunięty."));
   centerTexts();
   exit_ = addButton(QStringLiteral("&Wyjdź"), true);

@@ -19,11 +19,13 @@ static void initSetupPictures() {
 namespace swde {
 
 const char* const TfrmPictureForm::kPicturePath = ":/setup/setup.jpg";
+const char* const TfrmPictureForm::kUninstallPicturePath = ":/setup/uninstall.jpg";
 const char* const TfrmPictureForm::kIconPath = ":/setup/olven.png";
 
-QPixmap TfrmPictureForm::picture() {
+QPixmap TfrmPictureForm::picture(Picture which) {
   initSetupPictures();
-  return QPixmap(QString::fromLatin1(kPicturePath));
+  return QPixmap(
+      QString::fromLatin1(which == Picture::Uninstall ? kUninstallPicturePath : kPicturePath));
 }
 
 QIcon TfrmPictureForm::programIcon() {
@@ -31,14 +33,15 @@ QIcon TfrmPictureForm::programIcon() {
   return QIcon(QString::fromLatin1(kIconPath));
 }
 
-TfrmPictureForm::TfrmPictureForm(const QString& caption, QWidget* parent) : QDialog(parent) {
+TfrmPictureForm::TfrmPictureForm(const QString& caption, QWidget* parent, Picture which)
+    : QDialog(parent) {
   setWindowTitle(caption);
   setWindowIcon(programIcon());
 
   picture_ = new QLabel(this);
   picture_->setObjectName(QStringLiteral("picture"));
   picture_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  const QPixmap pixmap = picture();
+  const QPixmap pixmap = picture(which);
   if (!pixmap.isNull()) picture_->setPixmap(pixmap);
   picture_->setVisible(!pixmap.isNull());
 

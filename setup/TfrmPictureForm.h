@@ -1,7 +1,8 @@
 // What the question and end windows of the installer share: the picture at
 // the left, a column of texts beside it and a row of buttons under them. The
-// window icon and the picture come from the installer's resource; every
-// window of the installer takes its icon from here.
+// window icon and the pictures come from the installer's resource: the
+// install's windows show the install picture, the uninstall's their own;
+// every window of the installer takes its icon from here.
 #pragma once
 
 #include <QDialog>
@@ -20,17 +21,20 @@ class TfrmPictureForm : public QDialog {
   Q_OBJECT
 
  public:
-  // The picture (null when the resource lacks it) and the program's icon.
-  static QPixmap picture();
+  enum class Picture { Install, Uninstall };
+
+  // A picture (null when the resource lacks it) and the program's icon.
+  static QPixmap picture(Picture which = Picture::Install);
   static QIcon programIcon();
-  // Where the picture and the icon are found in the resource.
+  // Where the pictures and the icon are found in the resource.
   static const char* const kPicturePath;
+  static const char* const kUninstallPicturePath;
   static const char* const kIconPath;
 
   QLabel* pictureLabel() const { return picture_; }
 
  protected:
-  TfrmPictureForm(const QString& caption, QWidget* parent);
+  TfrmPictureForm(const QString& caption, QWidget* parent, Picture which = Picture::Install);
 
   // A line of the text column: the product's name as a heading, or a text
   // wrapped to the column's width.

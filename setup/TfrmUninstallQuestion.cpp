@@ -5,7 +5,7 @@
 namespace swde {
 
 TfrmUninstallQuestion::TfrmUninstallQuestion(QWidget* parent)
-    : TfrmPictureForm(QStringLiteral("OLVEN Usuwanie oprogramowania"), parent) {
+    : TfrmPictureForm(QStringLiteral("OLVEN Usuwanie oprogramowania"), parent, Picture::Uninstall) {
   addText(QStringLiteral("Zostanie usunięte"));
   addText(QStringLiteral("następujące oprogramowanie:"));
   addGap();

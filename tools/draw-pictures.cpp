@@ -8,7 +8,8 @@
 // windows (120 x 240 baseline JPEGs, one per window class) and the nine
 // 16 x 16 row images of its command list (row0.png ... row8.png, transparent),
 // and into <folder>/setup/pictures/ the suite's icon (olven.png, 128 x 128,
-// transparent) and the installer's picture (setup.jpg, 120 x 240). Run with
+// transparent), the installer's picture (setup.jpg, 120 x 240) and the
+// uninstaller's (uninstall.jpg, 120 x 240). Run with
 // the source root as <folder> it redraws the committed files in place. The
 // resource files (pictures.qrc) next to them are kept by hand.
 //
@@ -725,6 +726,52 @@ QImage drawSetup() {
   return img;
 }
 
+// A waste bin with its lid lifted a little: where the uninstaller sends the
+// installed package.
+void drawBin(QPainter& p, const QRectF& r) {
+  const QColor edge(0x4f, 0x62, 0x72);
+  const QColor body(0xa9, 0xb8, 0xc4);
+  p.save();
+  p.setPen(QPen(edge, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const qreal lidH = r.height() * 0.12;
+  const qreal inset = r.width() * 0.1;
+  // The body narrows towards the foot.
+  QPainterPath bodyPath;
+  bodyPath.moveTo(r.left(), r.top() + lidH);
+  bodyPath.lineTo(r.right(), r.top() + lidH);
+  bodyPath.lineTo(r.right() - inset, r.bottom());
+  bodyPath.lineTo(r.left() + inset, r.bottom());
+  bodyPath.closeSubpath();
+  p.setBrush(body);
+  p.drawPath(bodyPath);
+  // Its ribs.
+  p.setPen(roundPen(edge, 1.5));
+  for (int i = 1; i <= 3; ++i) {
+    const qreal t = i / 4.0;
+    const qreal top = r.left() + r.width() * t;
+    const qreal foot = r.left() + inset + (r.width() - 2 * inset) * t;
+    p.drawLine(QPointF(top, r.top() + lidH + 5), QPointF(foot, r.bottom() - 5));
+  }
+  // The lid, tilted open, with its handle.
+  p.translate(r.left(), r.top() + lidH);
+  p.rotate(-12);
+  p.setPen(QPen(edge, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(body.lighter(110));
+  p.drawRoundedRect(QRectF(-3, -lidH, r.width() + 6, lidH), 2, 2);
+  p.drawRoundedRect(QRectF(r.width() / 2 - 8, -lidH - 5, 16, 5), 2, 2);
+  p.restore();
+}
+
+QImage drawUninstall() {
+  QImage img = newPanel();
+  QPainter p(&img);
+  antialias(p);
+  drawPackage(p, QPointF(60, 30), 32, 16, 34);
+  drawArrow(p, QPointF(60, 108), QPointF(60, 138), 7, 16, 12, kRed);
+  drawBin(p, QRectF(30, 142, 60, 60));
+  return img;
+}
+
 // ---- writing and checking -------------------------------------------------
 
 struct Picture {
@@ -853,6 +900,7 @@ int main(int argc, char** argv) {
       {"wizard/pictures", "row8.png", drawRowOptions},
       {"setup/pictures", "olven.png", drawIcon},
       {"setup/pictures", "setup.jpg", drawSetup},
+      {"setup/pictures", "uninstall.jpg", drawUninstall},
   };
 
   const QDir root(QString::fromLocal8Bit(argv[1]));

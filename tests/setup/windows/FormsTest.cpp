@@ -97,13 +97,23 @@ TEST(SetupForms, CaptionsTextsAndTheButtonThatAccepts) {
   }
 }
 
-TEST(SetupForms, EveryFormShowsThePictureAndTheIcon) {
-  QImageReader reader(QString::fromLatin1(TfrmPictureForm::kPicturePath));
-  EXPECT_EQ(reader.format(), QByteArray("jpeg"));
-  const QImage image = reader.read();
-  ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-  EXPECT_GT(image.width(), 32);
-  EXPECT_GT(image.height(), 32);
+TEST(SetupForms, EveryFormShowsItsPictureAndTheIcon) {
+  // The install's windows show the install picture, the uninstall's the
+  // uninstall picture: two different drawings.
+  QImage pictures[2];
+  for (const TfrmPictureForm::Picture which :
+       {TfrmPictureForm::Picture::Install, TfrmPictureForm::Picture::Uninstall}) {
+    const bool uninstall = which == TfrmPictureForm::Picture::Uninstall;
+    QImageReader reader(QString::fromLatin1(uninstall ? TfrmPictureForm::kUninstallPicturePath
+                                                      : TfrmPictureForm::kPicturePath));
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    QImage& image = pictures[uninstall];
+    image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_GT(image.width(), 32);
+    EXPECT_GT(image.height(), 32);
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
   EXPECT_FALSE(QImage(QString::fromLatin1(TfrmPictureForm::kIconPath)).isNull());
 
   for (const FormCase& c : formCases()) {
@@ -113,7 +123,10 @@ TEST(SetupForms, EveryFormShowsThePictureAndTheIcon) {
     const QPixmap shown = form->pictureLabel()->pixmap();
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(form->pictureLabel()->isVisible());
-    EXPECT_EQ(shown.size(), image.size());
+    const bool uninstall = QString::fromUtf8(c.caption).contains(u("Usuwanie"));
+    const QImage& expected = pictures[uninstall];
+    EXPECT_EQ(shown.toImage().convertToFormat(expected.format()), expected)
+        << (uninstall ? "the uninstall picture" : "the install picture");
     EXPECT_FALSE(form->windowIcon().isNull());
     // The picture fits beside the texts: nothing of the window is cut.
     EXPECT_GE(form->height(), shown.height());
