@@ -234,7 +234,9 @@ void TForm1::updateButtons() {
   const bool selected = selectedCommand().has_value();
   modify_->setEnabled(selected);
   delete_->setEnabled(selected);
-  save_->setEnabled(editor_.hasList());
+  // Only a list with commands is worth a file: an add abandoned on a fresh
+  // window leaves an empty list behind.
+  save_->setEnabled(editor_.hasList() && editor_.list().size() > 0);
 }
 
 void TForm1::fitTextColumn() {

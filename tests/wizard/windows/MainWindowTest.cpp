@@ -169,6 +169,47 @@ TEST_F(WizardMainWindowTest, CommandsAddedModifiedAndDeletedAreDrawnAsSelectable
   EXPECT_TRUE(prompts.asked.empty());
 }
 
+// "Za&pisz" is on only while the list holds a command to write: neither an
+// add abandoned on a fresh window nor deleting the last command leaves it on.
+TEST_F(WizardMainWindowTest, SaveIsOnOnlyWithCommandsInTheList) {
+  make();
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    bool saveOn;
+  } cases[] = {
+      {"an add abandoned on its first page",
+       [this] {
+         steps = {back()};
+         click(*form, "btnAdd");
+       },
+       false},
+      {"an add completed",
+       [this] {
+         add({"rbSK", {T("a.swd")}});
+       },
+       true},
+      {"a second add abandoned",
+       [this] {
+         steps = {back()};
+         click(*form, "btnAdd");
+       },
+       true},
+      {"the only command deleted",
+       [this] {
+         clickRow(0);
+         click(*form, "btnDelete");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.step();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(enabled("btnSave"), c.saveOn);
+  }
+}
+
 TEST_F(WizardMainWindowTest, SaveAndOpenGoThroughTheirDialogsAndQuestions) {
   make();
   add({"rbSK", {T("a.swd")}});
