@@ -93,7 +93,10 @@ TfrmFolders::TfrmFolders(const std::string& initial, setupUi::TargetCheck check,
   // Before the selection is followed: the edit keeps the initial text as
   // given, its trailing "/" included.
   selectInitial();
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  // A folder the user picks is selected (a click, or a key that moves in the
+  // tree). The current folder alone is no choice: the tree makes its first
+  // folder current when it takes the focus, selecting nothing.
+  connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TfrmFolders::folderSelected);
 }
 
@@ -122,8 +125,8 @@ void TfrmFolders::selectInitial() {
 }
 
 void TfrmFolders::folderSelected() {
-  const QModelIndex index = tree_->currentIndex();
-  if (index.isValid()) edit_->setText(model_->filePath(index));
+  const QModelIndexList selected = tree_->selectionModel()->selectedRows();
+  if (!selected.isEmpty()) edit_->setText(model_->filePath(selected.first()));
 }
 
 void TfrmFolders::install() {

@@ -4,9 +4,11 @@
 // the text handed back as file-system bytes).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "SetupWindowSupport.h"
+#include "app/window/ScreenshotSupport.h"
 #include "platform/CodePage.h"
 #include "setup/TfrmFolders.h"
 
@@ -99,6 +102,37 @@ TEST(SetupFolders, AFolderClickedInTheTreeReachesTheEdit) {
     // Handed on as the file system's bytes (UTF-8).
     EXPECT_EQ(form.editBytes(), home / name);
   }
+}
+
+// The usual home holds hidden folders, and the tree takes the focus when the
+// window opens, which makes its first folder current: the default target
+// stays in the edit all the same, and "&Instaluj" installs there, until the
+// user picks a folder.
+TEST(SetupFolders, TheDefaultStaysUntilAFolderIsPicked) {
+  TempHome home;
+  for (const char* hidden : {".cache", ".config", ".local"}) fs::create_directories(home / hidden);
+  const std::string initial = home / ".local/share/olven/";
+  RecordingCheck check;
+  check.accepted = initial;
+
+  TfrmFolders form(initial, check.fn());
+  form.setRefusalShower([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+  // The folders as the tree lists them, read by the model's own thread.
+  QSignalSpy loaded(form.model(), &QFileSystemModel::directoryLoaded);
+  const QModelIndex root = form.tree()->rootIndex();
+  while (form.model()->rowCount(root) < 3) ASSERT_TRUE(loaded.wait(10000)) << "home not listed";
+  form.show();
+  QApplication::setActiveWindow(&form);
+  form.tree()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(form.tree()->hasFocus());
+  ASSERT_TRUE(form.tree()->currentIndex().isValid()) << "the focus made a folder current";
+  EXPECT_EQ(form.edit()->text().toStdString(), initial);
+  windowtest::saveScreenshot(form, "setup_folders_focused.png");
+
+  click(form.installButton());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(form.target(), initial);
+  EXPECT_EQ(check.given, std::vector<std::string>{initial});
 }
 
 TEST(SetupFolders, InstallPassesTheEditToTheCheckAndKeepsTheWindowOnARefusal) {
