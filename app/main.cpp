@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/OlvenApplication.h"
+#include "app/QtProgram.h"
 #include "app/TMainForm.h"
 #include "app/UiPrompts.h"
 #include "app/help/HelpSystem.h"
@@ -53,6 +54,9 @@ int runWindow(int& argc, char** argv, bool signalsBlocked) {
   swde::QtUiPrompts prompts;
   swde::TMainForm window(prompts);
   prompts.setParent(&window);
+  // Only the main window's close ends the program, not a help, document or
+  // module window's.
+  swde::endWithMainWindow(window);
   // F1 opens the help of the focused widget's context; a failure is shown.
   swde::HelpSystem::instance().installF1(
       app, [&prompts](const QString& message) { prompts.error(message); });

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "app/QtProgram.h"
 #include "app/help/HelpSystem.h"
 #include "platform/CodePage.h"
 #include "platform/ConsoleOutput.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   swde::wizQtPrompts prompts;
   swde::TForm1 window(prompts);
+  // The main window is hidden while the pages of a command run: closing the
+  // help opened from a page must not end the program.
+  swde::endWithMainWindow(window);
   // F1 opens the help of the focused window's context; a failure is shown.
   swde::HelpSystem::instance().installF1(app, [&prompts](const QString& message) {
     prompts.tell(QApplication::activeWindow(), swde::wiz::T("Kreator pliku poleceń"), message,

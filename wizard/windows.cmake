@@ -8,7 +8,7 @@ add_library(olvwizwin STATIC TForm1.cpp wizPage.cpp TwizSetFunc.cpp TwizSetInFil
                              wizPicture.cpp wizPrompts.cpp pictures/pictures.qrc)
 # In a static library the resource is registered by wizPicture itself.
 set_target_properties(olvwizwin PROPERTIES AUTOMOC ON AUTORCC ON)
-target_link_libraries(olvwizwin PUBLIC olvwizcore olvhelp olvplatform Qt6::Widgets)
+target_link_libraries(olvwizwin PUBLIC olvwizcore olvhelp olvqtprogram olvplatform Qt6::Widgets)
 
 add_executable(olvenWizzard main.cpp)
 target_link_libraries(olvenWizzard PRIVATE olvwizwin)

@@ -4,13 +4,18 @@
 // a list, save and open with their dialogs and questions, and closing.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "WizardSupport.h"
+#include "app/QtProgram.h"
+#include "app/help/HelpWindow.h"
 #include "support/Files.h"
 #include "wizard/wizPicture.h"
 
@@ -208,6 +213,74 @@ TEST_F(WizardMainWindowTest, SaveIsOnOnlyWithCommandsInTheList) {
     EXPECT_TRUE(steps.empty());
     EXPECT_EQ(enabled("btnSave"), c.saveOn);
   }
+}
+
+// Runs step inside the application's event loop, as the program runs: 0
+// when something ended the program, 7 when it was still going on two turns
+// of the loop after the step (an end the step posted comes first).
+int runInEventLoop(const std::function<void()>& step) {
+  QTimer start, turn, end;
+  for (QTimer* t : {&start, &turn, &end}) {
+    t->setSingleShot(true);
+    t->setInterval(0);
+  }
+  QObject::connect(&start, &QTimer::timeout, [&] {
+    step();
+    turn.start();
+  });
+  QObject::connect(&turn, &QTimer::timeout, [&] { end.start(); });
+  QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  start.start();
+  return QCoreApplication::exec();
+}
+
+// The program ends by the main window's own close only: not when the help
+// opened from a page closes while the main window is hidden for the pages.
+TEST_F(WizardMainWindowTest, OnlyTheMainWindowsCloseEndsTheProgram) {
+  make();
+  swde::endWithMainWindow(*form);  // as the program does
+  add({"rbSK", {T("a.swd")}});
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    int status;
+  } cases[] = {
+      {"the help of a page closed during a modify",
+       [this] {
+         clickRow(0);
+         // The page runs modal, as in the program; F1 opens the help, the
+         // user closes it, then goes back.
+         steps = {[](wizPage& page) {
+           QTimer::singleShot(0, &page, [&page] {
+             ASSERT_TRUE(swde::HelpSystem::instance().showContext(1050));
+             swde::HelpSystem::instance().window()->close();
+             QTimer::singleShot(0, &page, [&page] { click(page, "btnBack"); });
+           });
+           page.exec();
+         }};
+         click(*form, "btnModify");
+       },
+       7},
+      {"the main window's close refused",
+       [this] {
+         prompts.answers.push_back(Answer::Cancel);
+         form->close();
+       },
+       7},
+      {"the main window closed",
+       [this] {
+         prompts.answers.push_back(Answer::No);
+         form->close();
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(runInEventLoop(c.step), c.status);
+    EXPECT_TRUE(steps.empty());
+  }
+  EXPECT_FALSE(form->isVisible());
+  QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 
 TEST_F(WizardMainWindowTest, SaveAndOpenGoThroughTheirDialogsAndQuestions) {

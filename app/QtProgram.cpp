@@ -1,0 +1,39 @@
+#include "app/QtProgram.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace swde {
+
+namespace {
+
+// Watches the main window's close: the window's own handler runs first
+// (from here, so that its verdict is known), and an accepted close ends the
+// event loop.
+class MainWindowEnd : public QObject {
+ public:
+  explicit MainWindowEnd(QWidget& window) : QObject(&window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &window_ || event->type() != QEvent::Close) return false;
+    static_cast<QObject&>(window_).event(event);
+    // exit, not quit: quit would close the other windows first, and close
+    // events sent to the main window again would ask its questions twice.
+    if (event->isAccepted()) QCoreApplication::exit(0);
+    return true;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace
+
+void endWithMainWindow(QWidget& mainWindow) {
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  mainWindow.installEventFilter(new MainWindowEnd(mainWindow));
+}
+
+}  // namespace swde
