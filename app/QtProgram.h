@@ -1,11 +1,19 @@
-// What each window program of the suite does with its application object
-// before its first window: the end of the program tied to its main window
-// alone.
+// What each window program of the suite (olven, olvenWizzard, olvenSetup)
+// does with its application object before its first window: Qt's own texts
+// (file and print dialogs, standard buttons) in Polish, and the end of the
+// program tied to its main window alone.
 #pragma once
 
+class QCoreApplication;
+class QTranslator;
 class QWidget;
 
 namespace swde {
+
+// Installs Qt's Polish translation (qtbase_pl.qm from Qt's translations
+// folder) on app, which owns it. Null, with Qt's English kept, when the
+// file is missing or unreadable.
+QTranslator* installPolishQtTexts(QCoreApplication& app);
 
 // The program ends when mainWindow closes (its close accepted by its own
 // handler, questions and all) and at no other window's close: not when a

@@ -1,5 +1,6 @@
 #include "app/UiPrompts.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -27,8 +28,12 @@ void QtUiPrompts::notice(const QString& caption, const QString& text) {
 }
 
 bool QtUiPrompts::ask(const QString& text) {
-  return QMessageBox::warning(parent_, kTitle, text, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Yes | QMessageBox::No, parent_);
+  // The answers in Polish whether Qt's translation is there or not.
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 QStringList QtUiPrompts::openFiles(const QString& title, const QString& folder,

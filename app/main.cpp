@@ -51,6 +51,9 @@ unsigned stopGraceMs() {
 // event loop.
 int runWindow(int& argc, char** argv, bool signalsBlocked) {
   swde::OlvenApplication app(argc, argv);
+  // Qt's own texts (the file and print dialogs, the standard buttons) in
+  // Polish.
+  swde::installPolishQtTexts(app);
   swde::QtUiPrompts prompts;
   swde::TMainForm window(prompts);
   prompts.setParent(&window);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 
+#include "app/QtProgram.h"
 #include "platform/CodePage.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/Display.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     return guarded([&] { return swde::setupProgram::run(action, platform, nullptr, err); }, err);
 
   QApplication app(argc, argv);
+  // Qt's own texts (the standard buttons of the message boxes) in Polish.
+  swde::installPolishQtTexts(app);
   // The start form stays hidden and the dialogs come and go: the program
   // ends when the work does, not when a window closes.
   QApplication::setQuitOnLastWindowClosed(false);

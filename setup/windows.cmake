@@ -19,7 +19,7 @@ set(olv_setup_window_sources
 
 add_library(olvsetupwin STATIC ${olv_setup_window_sources})
 set_target_properties(olvsetupwin PROPERTIES AUTOMOC ON AUTORCC ON)
-target_link_libraries(olvsetupwin PUBLIC olvplatform Qt6::Widgets)
+target_link_libraries(olvsetupwin PUBLIC olvqtprogram olvplatform Qt6::Widgets)
 
 # The program: no argument installs, "-u" uninstalls. The core library comes
 # from this folder's CMakeLists.txt, before this file.

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // Qt's own texts (the file dialogs, the standard buttons) in Polish.
+  swde::installPolishQtTexts(app);
   swde::wizQtPrompts prompts;
   swde::TForm1 window(prompts);
   // The main window is hidden while the pages of a command run: closing the

@@ -6,15 +6,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <filesystem>
 #include <stdexcept>
@@ -22,6 +30,7 @@
 #include "ScreenshotSupport.h"
 #include "WindowSupport.h"
 #include "app/OlvenApplication.h"
+#include "app/QtProgram.h"
 #include "app/guiFileListStore.h"
 #include "app/guiSettings.h"
 #include "platform/CodePage.h"
@@ -693,6 +702,46 @@ TEST(OlvenApplication, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(shown.back(), QString::fromUtf8(expected[kind]));
   }
   app->setReporter({});
+}
+
+// Qt's own texts in Polish, as the programs load them at their start: the
+// buttons of a question (Polish also without the translation) and the labels
+// and buttons of a file dialog.
+TEST(PolishTexts, QuestionsAndFileDialogsSpeakPolish) {
+  QTranslator* translator = swde::installPolishQtTexts(*QCoreApplication::instance());
+  ASSERT_NE(translator, nullptr)
+      << "qtbase_pl.qm in " << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
+
+  swde::QtUiPrompts prompts;
+  QStringList answers;
+  QTimer::singleShot(0, [&answers] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons()) answers << b->text();
+    windowtest::saveScreenshot(*box, "question.png");
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_FALSE(prompts.ask(U("Czy zamknąć aplikację ?")));
+  answers.sort();
+  EXPECT_EQ(answers, (QStringList{U("&Nie"), U("&Tak")}));
+
+  QFileDialog dialog(nullptr, U("Wybór plików"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  QStringList texts;
+  for (QLabel* l : dialog.findChildren<QLabel*>())
+    if (!l->text().isEmpty()) texts << l->text();
+  for (QAbstractButton* b : dialog.findChildren<QDialogButtonBox*>().value(0)->buttons())
+    texts << b->text();
+  texts.sort();
+  dialog.resize(640, 420);
+  dialog.show();
+  windowtest::saveScreenshot(dialog, "file_dialog.png");
+  EXPECT_EQ(texts, (QStringList{U("&Otwórz"), U("Anuluj"), U("Nazwa &pliku:"), U("Pliki rodzaju:"),
+                                U("Szukaj w:")}));
+
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
 }
 
 }  // namespace

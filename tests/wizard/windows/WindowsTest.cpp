@@ -3,10 +3,13 @@
 // or, when the help is missing, named once at the window's creation.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "WizardSupport.h"
@@ -110,6 +113,40 @@ TEST_F(WizardWindowsTest, AMissingHelpIsToldAtEachWindowsCreation) {
   // F1 tells it too.
   EXPECT_EQ(helpAfterF1(form->commandList()), QString());
   EXPECT_EQ(f1Failures(), std::vector<QString>{missing});
+}
+
+// The wizard's questions answer in Polish, with or without Cancel, whatever
+// translation of Qt is loaded; each button gives its answer.
+TEST(WizardQuestions, AnswerInPolish) {
+  const struct {
+    bool withCancel;
+    QMessageBox::StandardButton pressed;
+    swde::wizEditor::Answer answer;
+    QStringList buttons;
+  } cases[] = {
+      {false, QMessageBox::Yes, swde::wizEditor::Answer::Yes, {T("&Nie"), T("&Tak")}},
+      {false, QMessageBox::No, swde::wizEditor::Answer::No, {T("&Nie"), T("&Tak")}},
+      {true,
+       QMessageBox::Cancel,
+       swde::wizEditor::Answer::Cancel,
+       {T("&Nie"), T("&Tak"), T("Anuluj")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.buttons.join(QLatin1Char(' ')).toStdString());
+    swde::wizQtPrompts prompts;
+    QStringList shown;
+    QTimer::singleShot(0, [&shown, &c] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) shown << b->text();
+      box->button(c.pressed)->click();
+    });
+    EXPECT_EQ(prompts.ask(nullptr, T("Pytanie"),
+                          T("Plik nie został jeszcze zapisany.\nCzy zapisać teraz?"), c.withCancel),
+              c.answer);
+    shown.sort();
+    EXPECT_EQ(shown, c.buttons);
+  }
 }
 
 }  // namespace
