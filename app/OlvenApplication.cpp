@@ -17,7 +17,8 @@ QString fromCp1250(const plat::AnsiString& text) {
 
 OlvenApplication::OlvenApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("OLVEN"));
-  setApplicationDisplayName(QStringLiteral("OLVEN"));
+  // No display name: Qt would append it to every window's title on the
+  // screen ("OLVEN - Pomoc — OLVEN"); each window's title is its own.
 }
 
 bool OlvenApplication::notify(QObject* receiver, QEvent* event) {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QListView>
@@ -686,6 +687,16 @@ class Thrower : public QObject {
     }
   }
 };
+
+// A display name set apart from the application's name is appended by Qt to
+// every title the window manager shows ("OLVEN - Pomoc — OLVEN"): the
+// program sets none, so the display name is only the name, whatever it is.
+TEST(OlvenApplication, SetsNoDisplayNameForTheTitles) {
+  EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("OLVEN"));
+  QCoreApplication::setApplicationName(QStringLiteral("probe"));
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+  QCoreApplication::setApplicationName(QStringLiteral("OLVEN"));
+}
 
 TEST(OlvenApplication, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   auto* app = static_cast<swde::OlvenApplication*>(QCoreApplication::instance());
