@@ -487,13 +487,19 @@ QWidget* TMainForm::buildStatisticsPanel() {
   statElapsed_ = label("Upłynęło: ", "statElapsed");
   statRemaining_ = label("Do zakończenia etapu:", "statRemaining");
   statReportFile_ = label("Raport:", "statReportFile");
+  layout->addLayout(form);
+  // The bar in a place of its own, a line's height away from the labels and
+  // showing its percentage: right under "Raport:" and empty before its
+  // first update it read as that label's value.
   progress_ = new QProgressBar(panel);
   progress_->setObjectName(QStringLiteral("progress"));
   progress_->setRange(0, 1000);
   progress_->setValue(0);
-  progress_->setTextVisible(false);
-  form->addRow(progress_);
-  layout->addLayout(form);
+  progress_->setTextVisible(true);
+  const int gap = panel->fontMetrics().height();
+  layout->addSpacing(gap);
+  layout->addWidget(progress_);
+  layout->addSpacing(gap);
 
   auto* head = new QHBoxLayout;
   head->addWidget(new QLabel(T("Bieżący podgląd linii raportu:"), panel), 1);

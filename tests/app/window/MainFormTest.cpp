@@ -13,12 +13,14 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
@@ -497,6 +499,32 @@ TEST_F(WindowTest, AReportThatCannotBeOpenedTurnsTheReportCommandsOff) {
   EXPECT_EQ(prompts.errors[0], U("Błąd otwarcia pliku raportu: ") + q(bad));
   EXPECT_FALSE(w.commands().reportCommands);
   EXPECT_FALSE(enabled(w, "tbSaveReport"));
+}
+
+// The progress bar is no field of the statistics: a line's height below the
+// last label ("Raport:", empty until an action ends) and showing its
+// percentage, also before its first update.
+TEST_F(WindowTest, TheProgressBarStandsApartFromTheLabels) {
+  TMainForm& w = make();
+  w.sideBarClicked(Panel::Statistics);
+  QWidget* panel = w.findChild<QWidget*>(QStringLiteral("panelStatistics"));
+  ASSERT_NE(panel, nullptr);
+  panel->layout()->activate();
+  auto* bar = w.findChild<QProgressBar*>(QStringLiteral("progress"));
+  ASSERT_NE(bar, nullptr);
+  QLabel* caption = nullptr;
+  for (QLabel* l : panel->findChildren<QLabel*>())
+    if (l->text() == U("Raport:")) caption = l;
+  ASSERT_NE(caption, nullptr);
+  windowtest::saveScreenshot(w, "window_statistics_idle.png");
+
+  EXPECT_TRUE(bar->isTextVisible());
+  EXPECT_EQ(bar->text(), QStringLiteral("0%"));
+  const int captionBottom = caption->mapTo(panel, QPoint(0, caption->height())).y();
+  const int barTop = bar->mapTo(panel, QPoint(0, 0)).y();
+  EXPECT_GE(barTop - captionBottom, caption->fontMetrics().height());
+  // As wide as the labels and their values together, from their left edge.
+  EXPECT_EQ(bar->mapTo(panel, QPoint(0, 0)).x(), caption->mapTo(panel, QPoint(0, 0)).x());
 }
 
 // The "&Raport" menu offers the report's save, save-as, print and copy
