@@ -457,6 +457,10 @@ QWidget* TMainForm::buildActionsPanel() {
   filePreview_ = new olv::PageViewer(filePane_);
   filePreview_->setObjectName(QStringLiteral("filePreview"));
   connect(filePreview_, &olv::PageViewer::entered, this, [this] { focusedViewer_ = 1; });
+  // Told after the viewer's step has ended (a box waits for its answer).
+  connect(
+      filePreview_, &olv::PageViewer::readFailed, this,
+      [this] { prompts_.error(T("Nie udalo się odczytac z pliku")); }, Qt::QueuedConnection);
   paneLayout->addWidget(fileLabel_);
   paneLayout->addWidget(filePreview_, 1);
   split->setStretchFactor(0, 1);

@@ -41,6 +41,10 @@ std::vector<std::string> LBufor::getLinesAt(std::uint64_t offset, std::int64_t c
   return impl_->window.getLinesAt(offset, count, err, n);
 }
 
+bool LBufor::readFailed() const {
+  return impl_->reader.failed();
+}
+
 void LBufor::clear() {
   impl_->window.close();
   impl_->reader.attach(nullptr);

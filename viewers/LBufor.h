@@ -42,6 +42,10 @@ class OLVPAGING_API LBufor : public LineSource {
   std::vector<std::string> getLinesAt(std::uint64_t offset, std::int64_t count, int& err, int dir,
                                       std::int64_t n);
 
+  // A read of the open file failed since it was opened: the lines stop
+  // there as if the file ended.
+  bool readFailed() const;
+
   // Empties the window; the next open starts afresh.
   void clear();
 

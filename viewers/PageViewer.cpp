@@ -76,6 +76,7 @@ void PageViewer::loadFile(const std::string& path) {
     return;
   }
   showLines(0);
+  tellReadFailure();  // also when not even the first page could be read
 }
 
 int PageViewer::OpenFile(const std::string& path) {
@@ -93,6 +94,7 @@ int PageViewer::OpenFile(const std::string& path) {
 
 void PageViewer::closeStream() {
   buffer_.clear();
+  readFailureTold_ = false;
   file_.reset();
   pager_.setSource(nullptr);
   view_->clear();
@@ -213,6 +215,7 @@ void PageViewer::onBarAction(int action) {
   bar_->setMaximum(pager_.barMaximum());
   bar_->setSliderPosition(pager_.barValue());
   inBarAction_ = false;
+  tellReadFailure();
 }
 
 void PageViewer::onBarReleased() {
@@ -260,6 +263,14 @@ void PageViewer::highlightFirstLine() {
 void PageViewer::syncBar() {
   bar_->setMaximum(pager_.barMaximum());
   bar_->setValue(pager_.barValue());
+  // Every move of the page ends here (a bar action just above).
+  tellReadFailure();
+}
+
+void PageViewer::tellReadFailure() {
+  if (readFailureTold_ || !buffer_.readFailed()) return;
+  readFailureTold_ = true;
+  emit readFailed();
 }
 
 }  // namespace olv

@@ -72,6 +72,9 @@ class PAGEVIEW_API PageViewer : public QWidget {
   void keyDown(int key, Qt::KeyboardModifiers modifiers);
   // The view got the keyboard focus.
   void entered();
+  // A read of the open file failed: the page ends where it stopped. Once
+  // per file opened.
+  void readFailed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +90,8 @@ class PAGEVIEW_API PageViewer : public QWidget {
   void render();
   void highlightFirstLine();
   void syncBar();
+  // Emits readFailed the first time the buffer reports a failed read.
+  void tellReadFailure();
 
   QPlainTextEdit* view_ = nullptr;
   QScrollBar* bar_ = nullptr;
@@ -96,6 +101,7 @@ class PAGEVIEW_API PageViewer : public QWidget {
   Pager pager_;
   std::string fileName_;
   bool inBarAction_ = false;
+  bool readFailureTold_ = false;
 };
 
 }  // namespace olv

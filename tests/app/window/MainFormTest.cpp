@@ -39,6 +39,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "processing/bzProcessThread.h"
+#include "support/BrokenReads.h"
 #include "support/Gate.h"
 #include "viewers/PageViewer.h"
 #include "viewers/ReportPane.h"
@@ -499,6 +500,49 @@ TEST_F(WindowTest, AReportThatCannotBeOpenedTurnsTheReportCommandsOff) {
   EXPECT_EQ(prompts.errors[0], U("Błąd otwarcia pliku raportu: ") + q(bad));
   EXPECT_FALSE(w.commands().reportCommands);
   EXPECT_FALSE(enabled(w, "tbSaveReport"));
+}
+
+// The file preview tells why it shows nothing, or nothing more: a file that
+// cannot be opened, or a read that fails on the way through the file (the
+// page would just end there). Each once.
+TEST_F(WindowTest, TheFilePreviewTellsAFileItCannotOpenOrRead) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& path)> breakIt;  // after the first page
+    const char* message;
+  } cases[] = {
+      {"gone before the preview", [](const std::string& path) { fs::remove(path); },
+       "Blad otwarcia pliku"},
+      {"its reads failing midway", [](const std::string& path) { testsupport::breakReadsOf(path); },
+       "Nie udalo się odczytac z pliku"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(listPath());
+    prompts.errors.clear();
+    TMainForm& w = make();
+    const std::string path = dir / "duzy.swd";
+    testsupport::writeFile(path, testsupport::fileFailingMidWay());  // more than one read
+    w.sideBarClicked(Panel::Actions);
+    w.addPaths({q(path)});
+    w.fileList()->topLevelItem(0)->setSelected(true);
+    const bool failsOnOpen = std::string(c.what).find("gone") == 0;
+    if (failsOnOpen) c.breakIt(path);
+    w.previewFile();
+    if (!failsOnOpen) {
+      ASSERT_TRUE(w.filePreview()->isOpen());
+      c.breakIt(path);
+      // Down the file to where it was never read: twice, and told once.
+      w.filePreview()->showLines(7000);
+      w.filePreview()->MovePgDown();
+      EXPECT_LT(w.filePreview()->lastShown(), 7000);
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(prompts.errors, std::vector<QString>{U(c.message)});
+    windowtest::saveScreenshot(
+        w, failsOnOpen ? "window_preview_unopened.png" : "window_preview_read_failed.png");
+    form.reset();
+  }
 }
 
 // The progress bar is no field of the statistics: a line's height below the
