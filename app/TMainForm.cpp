@@ -67,6 +67,8 @@ std::string toPath(const QString& path) {
 }
 
 constexpr int kPathRole = Qt::UserRole;
+// The help context of the buttons made for an action (a dynamic property).
+constexpr const char* kHelpProperty = "olvHelpContext";
 constexpr int kStateImageRole = Qt::UserRole + 1;
 
 const char* const kSwdeFilter = "Pliki SWDE (*.swd *.dat *.swde *.SWD *.DAT *.SWDE)";
@@ -193,6 +195,11 @@ QAction* TMainForm::makeAction(const char* name, const QString& text, const QKey
   return a;
 }
 
+void TMainForm::takeHelpContext(QWidget* button, const QAction* action) {
+  const QVariant context = action->property(kHelpProperty);
+  if (button && context.isValid()) HelpSystem::setContext(button, context.toInt());
+}
+
 void TMainForm::buildActions() {
   QStyle* st = style();
   struct ActionDef {
@@ -203,22 +210,24 @@ void TMainForm::buildActions() {
     QKeySequence keys;
     Action action;
     QStyle::StandardPixmap icon;
+    int help;
   };
   const ActionDef defs[] = {
       {"tbSyntax", "mnSyntax", "Syntaktyka", "&Syntaktyka", QKeySequence(Qt::CTRL | Qt::Key_X),
-       Action::Syntax, QStyle::SP_FileDialogContentsView},
+       Action::Syntax, QStyle::SP_FileDialogContentsView, kHelpSyntax},
       {"tbSemantic", "mnSemantic", "Semantyka", "Se&mantyka", QKeySequence(Qt::CTRL | Qt::Key_M),
-       Action::Semantic, QStyle::SP_FileDialogDetailedView},
+       Action::Semantic, QStyle::SP_FileDialogDetailedView, kHelpSemantic},
       {"tbMerge", "mnMerge", "Scalaj", "S&calaj", QKeySequence(Qt::CTRL | Qt::Key_L), Action::Merge,
-       QStyle::SP_ArrowRight},
+       QStyle::SP_ArrowRight, kHelpMerge},
       {"tbDocAuth", "mnDocAuth", "Autoryzuj", "A&utoryzuj", QKeySequence(Qt::CTRL | Qt::Key_T),
-       Action::DocAuth, QStyle::SP_DialogApplyButton},
+       Action::DocAuth, QStyle::SP_DialogApplyButton, kHelpDocAuth},
       {"tbDocVerif", "mnDocVerif", "Weryfikuj", "&Weryfikuj", QKeySequence(Qt::CTRL | Qt::Key_W),
-       Action::DocVerif, QStyle::SP_DialogYesButton},
+       Action::DocVerif, QStyle::SP_DialogYesButton, kHelpDocVerif},
   };
   for (const ActionDef& d : defs) {
     QAction* tool = makeAction(d.tool, T(d.toolText));
     tool->setIcon(st->standardIcon(d.icon));
+    tool->setProperty(kHelpProperty, d.help);
     QAction* menu = makeAction(d.menu, T(d.menuText), d.keys);
     const Action action = d.action;
     connect(tool, &QAction::triggered, this, [this, action] { startAction(action); });
@@ -279,6 +288,7 @@ void TMainForm::buildActions() {
   auto saveAll = [this] { saveReportDialog(false); };
   a = makeAction("tbSaveReport", T("Zapisz raport"));
   a->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+  a->setProperty(kHelpProperty, kHelpReportFiles);
   connect(a, &QAction::triggered, this, saveAll);
   for (const char* n : {"mnSaveReport", "rpSave"}) {
     a = makeAction(n, T("Zapisz rapor&t"));
@@ -320,6 +330,7 @@ void TMainForm::buildActions() {
 
   a = makeAction("actWizard", T("Utwórz plik wsadowy"));
   a->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
+  a->setProperty(kHelpProperty, kHelpCommandFiles);
   connect(a, &QAction::triggered, this, &TMainForm::launchWizard);
   a = makeAction("actSettings", T("Us&tawienia"));
   connect(a, &QAction::triggered, this, [this] { showPanel(Panel::Settings); });
@@ -403,6 +414,7 @@ void TMainForm::buildToolBar() {
     QAction* a = findChild<QAction*>(QLatin1String(n));
     a->setToolTip(a->text().remove(QLatin1Char('&')));
     bar->addAction(a);
+    takeHelpContext(bar->widgetForAction(a), a);
   }
 }
 
@@ -440,6 +452,7 @@ QWidget* TMainForm::buildActionsPanel() {
     b->setDefaultAction(findChild<QAction*>(QLatin1String(action)));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    takeHelpContext(b, b->defaultAction());
     buttons->addWidget(b);
   };
   for (const char* n : {"actAddButton", "actRemoveButton", "actUp", "actDown"}) button(n);
@@ -615,6 +628,8 @@ QWidget* TMainForm::buildSettingsPanel() {
   layout->addWidget(outputs);
 
   auto* reports = new QGroupBox(T("Domyślny folder raportów"), panel);
+  reports->setObjectName(QStringLiteral("reportFiles"));
+  HelpSystem::setContext(reports, kHelpReportFiles);
   auto* r = new QVBoxLayout(reports);
   r->addLayout(folderRow(reports, reportFolder_, "reportFolder"));
   saveReports_ = check(reports, "Zawsze zapisuj raporty", "saveReports");

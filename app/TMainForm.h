@@ -128,6 +128,15 @@ class TMainForm : public QMainWindow {
   static constexpr int kHelpReport = 1014;
   static constexpr int kHelpSettings = 1015;
   static constexpr int kHelpAbout = 1016;
+  // Each function's own topic, on its buttons; the report files and the
+  // command files likewise.
+  static constexpr int kHelpSyntax = 1018;
+  static constexpr int kHelpSemantic = 1019;
+  static constexpr int kHelpMerge = 1022;
+  static constexpr int kHelpDocAuth = 1026;
+  static constexpr int kHelpDocVerif = 1027;
+  static constexpr int kHelpReportFiles = 1028;
+  static constexpr int kHelpCommandFiles = 1029;
 
   // What tests look at.
   void setStarter(Starter starter) { starter_ = std::move(starter); }
@@ -164,6 +173,9 @@ class TMainForm : public QMainWindow {
   QWidget* buildAboutPanel();
   void buildSideBar();
   QAction* makeAction(const char* name, const QString& text, const QKeySequence& keys = {});
+  // A button made for action takes the action's help context, when it has
+  // one.
+  static void takeHelpContext(QWidget* button, const QAction* action);
 
   void bindCommands();
   void readSettings();

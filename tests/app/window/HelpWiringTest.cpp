@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -30,7 +31,8 @@ using testsupport::writeFile;
 using windowtest::q;
 using windowtest::WindowTest;
 
-const int kContexts[] = {1006, 1007, 1008, 1010, 1012, 1013, 1014, 1015, 1016, 1048};
+const int kContexts[] = {1006, 1007, 1008, 1010, 1012, 1013, 1014, 1015, 1016,
+                         1018, 1019, 1022, 1026, 1027, 1028, 1029, 1048};
 
 // Help pages of the test's own: a page per context, named by its number.
 class HelpWiringTest : public WindowTest {
@@ -130,6 +132,17 @@ TEST_F(HelpWiringTest, F1OpensTheContextOfTheFocusedPart) {
   w.activateWindow();
 
   auto child = [&w](const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); };
+  // The button of an action on the actions panel, and on the tool bar.
+  auto panelButton = [&w](const char* action) -> QWidget* {
+    for (QToolButton* b :
+         w.findChild<QWidget*>(QStringLiteral("panelActions"))->findChildren<QToolButton*>())
+      if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String(action)) return b;
+    return nullptr;
+  };
+  auto toolButton = [&w](const char* action) {
+    return w.findChild<QToolBar*>(QStringLiteral("toolBar"))
+        ->widgetForAction(w.findChild<QAction*>(QLatin1String(action)));
+  };
   const struct {
     const char* name;
     Panel panel;
@@ -141,6 +154,21 @@ TEST_F(HelpWiringTest, F1OpensTheContextOfTheFocusedPart) {
       {"the report", Panel::Report, [&]() -> QWidget* { return w.reportPane()->view(); },
        page(1014)},
       {"the error limit", Panel::Settings, [&] { return child("maxErrors"); }, page(1015)},
+      {"the syntax button", Panel::Actions, [&] { return panelButton("tbSyntax"); }, page(1018)},
+      {"the semantics button", Panel::Actions, [&] { return panelButton("tbSemantic"); },
+       page(1019)},
+      {"the merge button", Panel::Actions, [&] { return panelButton("tbMerge"); }, page(1022)},
+      {"the authorization button", Panel::Actions, [&] { return panelButton("tbDocAuth"); },
+       page(1026)},
+      {"the verification button", Panel::Actions, [&] { return panelButton("tbDocVerif"); },
+       page(1027)},
+      {"the syntax tool button", Panel::About, [&] { return toolButton("tbSyntax"); }, page(1018)},
+      {"the verification tool button", Panel::About, [&] { return toolButton("tbDocVerif"); },
+       page(1027)},
+      {"the report save tool button", Panel::About, [&] { return toolButton("tbSaveReport"); },
+       page(1028)},
+      {"the report folder", Panel::Settings, [&] { return child("reportFolder"); }, page(1028)},
+      {"the wizard tool button", Panel::About, [&] { return toolButton("actWizard"); }, page(1029)},
       {"a side-bar button", Panel::About, [&] { return child("side0"); }, page(1008)},
       {"the tool bar", Panel::About, [&] { return child("toolBar"); }, page(1007)},
       {"the window itself", Panel::About, [&] { return static_cast<QWidget*>(&w); },
