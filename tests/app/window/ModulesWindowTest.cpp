@@ -227,11 +227,67 @@ TEST_F(ModulesWindowTest, AWriteOfNothingEndsTheSaveWithAReason) {
   EXPECT_EQ(dir.entries(), 2u) << "a temporary file left behind";  // tmp/ and the list
 }
 
-TEST_F(ModulesWindowTest, Screenshot) {
+// What the user sees of the loaded modules: the four headings in order, a
+// row per module from the top in the list's order, every text of the rows
+// in view whole (no column cut), and the two buttons under the list at the
+// right.
+TEST_F(ModulesWindowTest, ShowsEveryModuleWholeWithItsButtons) {
   TModulesForm form(prompts);
   form.resize(900, 460);
   form.show();
   windowtest::saveScreenshot(form, "modules_window.png");
+
+  QTreeWidget* list = form.list();
+  QHeaderView* header = list->header();
+  const QStringList heads = {U("Moduł"), U("Wersja"), U("Rozmiar"), U("Ścieżka")};
+  for (int c = 0; c < 4; ++c) {
+    SCOPED_TRACE(heads[c].toStdString());
+    EXPECT_EQ(list->headerItem()->text(c), heads[c]);
+    EXPECT_EQ(header->visualIndex(c), c);
+    EXPECT_FALSE(header->isSectionHidden(c));
+    EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(heads[c]));
+  }
+  EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3), list->viewport()->width())
+      << "the paths end inside the window";
+
+  const std::vector<ModuleInfo>& modules = form.modules();
+  ASSERT_GT(modules.size(), 5u);
+  ASSERT_EQ(static_cast<std::size_t>(list->topLevelItemCount()), modules.size());
+  int inView = 0;
+  for (std::size_t i = 0; i < modules.size(); ++i) {
+    QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(i));
+    const QRect row = list->visualItemRect(item);
+    if (!list->viewport()->rect().contains(row)) continue;
+    ++inView;
+    SCOPED_TRACE(modules[i].path);
+    const QString cells[] = {q(modules[i].name), q(modules[i].version),
+                             QString::number(modules[i].size), q(modules[i].path)};
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(item->text(c), cells[c]);
+      EXPECT_LE(list->fontMetrics().horizontalAdvance(cells[c]), header->sectionSize(c))
+          << "cut: " << heads[c].toStdString();
+    }
+    EXPECT_EQ(item->textAlignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  }
+  // From the top: the first module on the first row.
+  EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)).top(), 0);
+  EXPECT_GE(inView, 10) << "rows a 460 pixel high window shows";
+
+  auto* save = form.findChild<QPushButton*>(QStringLiteral("saveButton"));
+  auto* close = form.findChild<QPushButton*>(QStringLiteral("closeButton"));
+  ASSERT_TRUE(save && close);
+  EXPECT_EQ(save->text(), U("Zapisz"));
+  EXPECT_EQ(close->text(), U("Zamknij"));
+  const QRect listBox(list->mapTo(&form, QPoint(0, 0)), list->size());
+  for (QPushButton* b : {save, close}) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_TRUE(b->isVisible());
+    const QRect box(b->mapTo(&form, QPoint(0, 0)), b->size());
+    EXPECT_TRUE(form.rect().contains(box));
+    EXPECT_GE(box.top(), listBox.bottom());
+    EXPECT_GT(box.left(), form.width() / 2);
+  }
+  EXPECT_LT(save->x(), close->x());
 }
 
 }  // namespace
