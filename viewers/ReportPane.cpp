@@ -354,11 +354,39 @@ void ReportPane::onBarReleased() {
 void ReportPane::layoutPage() {
   const int height = view_->viewport()->height();
   const int step = view_->fontMetrics().lineSpacing() + 2;
+  const std::int64_t oldFirst = pager_.firstShown();
+  const bool chosen = view_->selectionModel()->hasSelection() || view_->currentIndex().isValid();
+  const int top = chosen ? selectionTop() : -1;
   pager_.setLinesPerPage(height / step);
   bar_->setPageStep(std::max<int>(1, static_cast<int>(pager_.linesPerPage())));
-  pager_.showLines(pager_.firstShown());
+  // A page cut shorter (the data viewer opened below after a jump) starts
+  // lower when its chosen line would fall off the bottom: that line becomes
+  // the last row, so the finding stays in sight.
+  const int lpp = static_cast<int>(pager_.linesPerPage());
+  const int shift = lpp > 0 && top >= lpp ? top - (lpp - 1) : 0;
+  if (shift == 0 || pager_.showLines(oldFirst + shift) == 0) {
+    pager_.showLines(oldFirst);
+    refresh();
+    syncBar();
+    return;
+  }
+  const int current = view_->currentIndex().row();
+  int bottom = -1;
+  for (const QModelIndex& i : view_->selectionModel()->selectedIndexes())
+    bottom = std::max(bottom, i.row());
+  pager_.syncScrollPosition();
   refresh();
   syncBar();
+  // The rows move up with their lines.
+  const int shown = model_->linesShown();
+  QItemSelectionModel* selection = view_->selectionModel();
+  if (current >= 0)
+    selection->setCurrentIndex(model_->index(std::clamp(current - shift, 0, shown - 1)),
+                               QItemSelectionModel::NoUpdate);
+  if (bottom >= 0)
+    selection->select(QItemSelection(model_->index(top - shift),
+                                     model_->index(std::clamp(bottom - shift, 0, shown - 1))),
+                      QItemSelectionModel::ClearAndSelect);
 }
 
 void ReportPane::refresh() {

@@ -39,6 +39,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "processing/bzProcessThread.h"
+#include "processing/bzReport.h"
 #include "support/BrokenReads.h"
 #include "support/Gate.h"
 #include "viewers/PageViewer.h"
@@ -279,6 +280,91 @@ TEST_F(WindowTest, EnterOnAFindingShowsItsDataLineHighlighted) {
   EXPECT_TRUE(w.commands().previewWindowChecked);
   EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("dataFileLabel"))->text(),
             U("Plik danych: ") + q(faulty));
+}
+
+// A data file of many lines and a saved report with a finding on each of
+// them, opened in the window through "Otwórz raport".
+class JumpTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    data = dir / "dane.swd";
+    std::string bytes;
+    for (int i = 0; i < kLines; ++i) {
+      offsets.push_back(static_cast<std::int64_t>(bytes.size()));
+      bytes += "linia danych " + std::to_string(i) + "\n";
+    }
+    testsupport::writeFile(data, bytes);
+    report = dir / "raport.rpt";
+    swde::bzFileList files;
+    files.addFile("dane.swd", data);
+    swde::bzReport r(false);
+    ASSERT_TRUE(r.Create(&files));
+    for (int i = 0; i < kLines; ++i)
+      r.AddLine(i + 1, 0, static_cast<int>(offsets[static_cast<std::size_t>(i)]),
+                "znalezisko " + std::to_string(i));
+    plat::AnsiString error;
+    ASSERT_TRUE(r.SaveToFile(report, &error)) << error;
+  }
+
+  // The report opened afresh: the data viewer closed, the page from line 0.
+  TMainForm& open() {
+    if (!form) make();
+    prompts.opens.push_back({q(report)});
+    form->findChild<QAction*>(QStringLiteral("tbOpenReport"))->trigger();
+    QCoreApplication::sendPostedEvents();
+    return *form;
+  }
+  // Enter on row r of the report's page.
+  void jumpFrom(int row) {
+    olv::ReportPane* pane = form->reportPane();
+    pane->view()->setFocus();
+    pane->view()->setCurrentIndex(pane->view()->model()->index(row, 0));
+    QTest::keyClick(pane->view(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+  }
+  QString currentRowText() const {
+    return form->reportPane()->view()->currentIndex().data().toString();
+  }
+
+  static constexpr int kLines = 400;
+  std::string data;
+  std::string report;
+  std::vector<std::int64_t> offsets;
+};
+
+TEST_F(JumpTest, TheFindingStaysInSightWhenTheDataViewerOpensBelow) {
+  const struct {
+    const char* where;
+    int fromBottom;  // rows above the page's last one
+  } cases[] = {{"the last row", 0}, {"the row below the middle", -1}, {"the first row", -2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    TMainForm& w = open();
+    olv::ReportPane* pane = w.reportPane();
+    ASSERT_TRUE(w.findChild<QWidget*>(QStringLiteral("errorPreviewPane"))->isHidden());
+    const int lpp = static_cast<int>(pane->linesPerPage());
+    ASSERT_GT(lpp, 6);
+    const int row = c.fromBottom == 0 ? lpp - 1 : c.fromBottom == -1 ? lpp / 2 + 1 : 0;
+    const int line = static_cast<int>(pane->firstShown()) + row;
+    jumpFrom(row);
+
+    ASSERT_FALSE(w.findChild<QWidget*>(QStringLiteral("errorPreviewPane"))->isHidden());
+    ASSERT_LT(pane->linesPerPage(), lpp) << "the report's page is not shorter";
+    // The finding is on the page, still the current and selected row.
+    const int now = pane->view()->currentIndex().row();
+    ASSERT_GE(now, 0);
+    EXPECT_LT(now, pane->linesPerPage());
+    EXPECT_EQ(pane->firstShown() + now, line);
+    EXPECT_EQ(currentRowText(), QStringLiteral("znalezisko %1").arg(line));
+    EXPECT_TRUE(pane->view()->selectionModel()->isRowSelected(now, QModelIndex()));
+    EXPECT_TRUE(pane->view()->visualRect(pane->view()->currentIndex()).bottom() <=
+                pane->view()->viewport()->height());
+    std::string file;
+    std::int64_t at = -1;
+    EXPECT_EQ(pane->getFilePos(file, &at), offsets[static_cast<std::size_t>(line)]);
+    EXPECT_EQ(w.errorViewer()->firstShown(), line);
+    if (c.fromBottom == 0) windowtest::saveScreenshot(w, "jump_finding_in_sight.png");
+  }
 }
 
 // A process that writes lines, then waits at a gate.
