@@ -231,7 +231,26 @@ void PageViewer::layoutPage() {
   const int spacing = view_->fontMetrics().lineSpacing();
   pager_.setLinesPerPage(spacing > 0 ? view_->viewport()->height() / spacing : 0);
   bar_->setPageStep(std::max<int>(1, static_cast<int>(pager_.linesPerPage())));
-  if (pager_.showLines(pager_.firstShown()) > 0) render();
+  // The page is made anew from the same first line, so a selection (the
+  // line a jump highlighted) has the same place in the new text; it is kept
+  // as far as the new page still holds it.
+  // (Positions, not the cursor: a cursor follows the edit of its document.)
+  const int anchor = view_->textCursor().anchor();
+  const int position = view_->textCursor().position();
+  const int scrolled = view_->horizontalScrollBar()->value();
+  if (pager_.showLines(pager_.firstShown()) > 0) {
+    render();
+    if (anchor != position) {
+      const int end = view_->document()->characterCount() - 1;
+      QTextCursor after(view_->document());
+      after.setPosition(std::min(anchor, end));
+      after.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+      if (after.hasSelection()) {
+        view_->setTextCursor(after);
+        view_->horizontalScrollBar()->setValue(scrolled);
+      }
+    }
+  }
   syncBar();
 }
 

@@ -367,6 +367,27 @@ TEST_F(JumpTest, TheFindingStaysInSightWhenTheDataViewerOpensBelow) {
   }
 }
 
+TEST_F(JumpTest, TheDataLineKeepsItsHighlightWhenTheWindowIsResized) {
+  TMainForm& w = open();
+  jumpFrom(3);
+  const std::int64_t line = w.reportPane()->firstShown() + 3;
+  olv::PageViewer* viewer = w.errorViewer();
+  ASSERT_EQ(viewer->firstShown(), line);
+  const QString shown = QStringLiteral("linia danych %1").arg(line);
+  ASSERT_EQ(viewer->view()->textCursor().selectedText(), shown);
+  const QSize sizes[] = {{1300, 900}, {900, 560}, {1000, 700}};
+  for (const QSize& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    const int before = viewer->view()->viewport()->height();
+    w.resize(size);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_NE(viewer->view()->viewport()->height(), before) << "the viewer was not resized";
+    EXPECT_EQ(viewer->firstShown(), line);
+    EXPECT_EQ(viewer->view()->textCursor().selectedText(), shown);
+  }
+  windowtest::saveScreenshot(w, "data_line_highlight_after_resize.png");
+}
+
 // A process that writes lines, then waits at a gate.
 class HeldProcess : public swde::bzProcessThread {
  public:
