@@ -1292,7 +1292,9 @@ void TMainForm::goToErrorLine() {
 
 void TMainForm::printReport() {
   if (shownReport_.empty()) return;
-  QPrinter printer;
+  // The report's printout is laid out in the printer's own dots (its
+  // margins are 200 of them), not in the screen's pixels.
+  QPrinter printer(QPrinter::HighResolution);
   if (prompts_.print(printer)) report_->PrintRep(printer);
 }
 

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "PdfSupport.h"
 #include "ScreenshotSupport.h"
 #include "WindowSupport.h"
 #include "app/OlvenApplication.h"
@@ -386,6 +387,47 @@ TEST_F(JumpTest, TheDataLineKeepsItsHighlightWhenTheWindowIsResized) {
     EXPECT_EQ(viewer->view()->textCursor().selectedText(), shown);
   }
   windowtest::saveScreenshot(w, "data_line_highlight_after_resize.png");
+}
+
+TEST_F(WindowTest, ThePrintedReportFillsThePageWithinItsMargins) {
+  // Lines far wider than a page: each is printed in pieces as wide as fit.
+  const std::string report = dir / "szeroki.rpt";
+  swde::bzFileList files;
+  files.addFile("dane.swd", dir / "dane.swd");
+  swde::bzReport r(false);
+  ASSERT_TRUE(r.Create(&files));
+  for (int i = 0; i < 40; ++i)
+    r.AddLine(-1, -1, -1,
+              std::to_string(i) + " " + std::string(300, static_cast<char>('A' + i % 26)));
+  plat::AnsiString error;
+  ASSERT_TRUE(r.SaveToFile(report, &error)) << error;
+  TMainForm& w = make();
+  prompts.opens.push_back({q(report)});
+  w.findChild<QAction*>(QStringLiteral("tbOpenReport"))->trigger();
+  ASSERT_EQ(w.shownReport(), report);
+
+  const std::string pdf = dir / "raport.pdf";
+  prompts.printTo = q(pdf);
+  w.findChild<QAction*>(QStringLiteral("tbPrint"))->trigger();
+  ASSERT_EQ(prompts.prints, 1);
+  const windowtest::PdfText text = windowtest::readPdfText(testsupport::readFile(pdf));
+  ASSERT_GT(text.pageWidth, 500);
+  ASSERT_FALSE(text.items.empty()) << "no text in the printout";
+  double left = text.pageWidth;
+  double right = 0;
+  int widest = 0;
+  for (const auto& item : text.items) {
+    left = std::min(left, item.x0);
+    right = std::max(right, item.x1);
+    widest = std::max(widest, item.glyphs);
+  }
+  // Margins of a fraction of an inch (72 points) on both sides, the text
+  // between them: a 12-point fixed-pitch letter is about 7 points wide.
+  EXPECT_LT(left, 36) << "left margin";
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, text.pageWidth - 54) << "right margin";
+  EXPECT_LT(right, text.pageWidth);
+  EXPECT_GT(widest, static_cast<int>((text.pageWidth - 72) / 7.5)) << "letters on a line";
 }
 
 // A process that writes lines, then waits at a gate.
