@@ -6,10 +6,14 @@
 
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
+#include <QList>
+#include <QScreen>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTextTable>
 #include <QTextTableFormat>
 #include <algorithm>
@@ -48,11 +52,32 @@ QTextCharFormat charFormatOf(const RtfRun& run) {
   return f;
 }
 
+// Twips (1/1440 inch) in the document's units: pixels at the screen's
+// logical resolution, which the layout also sizes the fonts' points by (a
+// printout scales the whole page from there).
+qreal fromTwips(int twips) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+  return twips * dpi / 1440.0;
+}
+
 // The runs of a paragraph into the block at the cursor. A line end inside a
 // run stays a line break of the paragraph, not a new paragraph.
 void insertRuns(QTextCursor& cursor, const RtfParagraph& p) {
   QTextBlockFormat bf = cursor.blockFormat();
   bf.setAlignment(alignmentOf(p.alignment));
+  // A stop is measured from the page's left margin, but the layout measures
+  // it from where the block's text starts, behind its indent.
+  const int indent = std::max(0, p.leftIndent);
+  bf.setLeftMargin(fromTwips(indent));
+  QList<QTextOption::Tab> tabs;
+  for (const int stop : p.tabStops)
+    if (stop > indent)
+      tabs.append(QTextOption::Tab(fromTwips(stop - indent), QTextOption::LeftTab));
+  std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
+    return a.position < b.position;
+  });
+  bf.setTabPositions(tabs);
   cursor.setBlockFormat(bf);
   for (const auto& run : p.runs) {
     QString text = QString::fromUtf16(run.text.data(), static_cast<qsizetype>(run.text.size()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/CodePage.h"
 
@@ -29,9 +30,11 @@ struct CharFormat {
 struct GroupState {
   CharFormat format;
   RtfAlignment alignment = RtfAlignment::Left;
-  bool inTable = false;  // \intbl: paragraphs go into the current cell
-  int uc = 1;            // stand-ins that follow each \uN
-  bool skip = false;     // a destination whose text is not shown
+  int leftIndent = 0;         // \li, twips
+  std::vector<int> tabStops;  // \tx, twips, in the order given
+  bool inTable = false;       // \intbl: paragraphs go into the current cell
+  int uc = 1;                 // stand-ins that follow each \uN
+  bool skip = false;          // a destination whose text is not shown
 };
 
 bool isLetter(unsigned char c) {
@@ -217,7 +220,13 @@ class Parser {
       state_.uc = std::max(0, hasParam ? param : 1);
     } else if (w == "pard") {
       state_.alignment = RtfAlignment::Left;
+      state_.leftIndent = 0;
+      state_.tabStops.clear();
       state_.inTable = false;
+    } else if (w == "li") {
+      state_.leftIndent = hasParam ? param : 0;
+    } else if (w == "tx") {
+      if (hasParam && state_.tabStops.size() < kRtfMaxTabStops) state_.tabStops.push_back(param);
     } else if (w == "plain") {
       state_.format = CharFormat{};
     } else if (w == "b") {
@@ -277,6 +286,8 @@ class Parser {
   RtfParagraph takeParagraph() {
     RtfParagraph p = std::move(para_);
     p.alignment = state_.alignment;
+    p.leftIndent = state_.leftIndent;
+    p.tabStops = state_.tabStops;
     para_ = RtfParagraph{};
     return p;
   }

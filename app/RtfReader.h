@@ -5,7 +5,8 @@
 //
 // Read: groups (each saves and restores the character format), \par \line
 // \tab \~ \- \_ \{ \} \\, \'hh (a cp1250 byte), \uN with \ucN stand-ins,
-// \pard \plain \b \i \ul \ulnone \fs \ql \qc \qr \qj, and tables as
+// \pard \plain \b \i \ul \ulnone \fs \ql \qc \qr \qj, the left indent \li and
+// the tab stops \tx of a paragraph, and tables as
 // \trowd ... \cell ... \row. Skipped with their group: the font, colour and
 // style tables, \info, pictures, objects, headers, footers and every {\*...}
 // destination. Every other control word is ignored.
@@ -15,6 +16,7 @@
 // 32 bits; a file cut short gives what was read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +26,8 @@ namespace swde {
 
 // Deepest group nesting accepted; one level more is an error.
 constexpr int kRtfMaxDepth = 256;
+// Tab stops kept for one paragraph; further \tx words are ignored.
+constexpr std::size_t kRtfMaxTabStops = 64;
 
 enum class RtfAlignment : unsigned char { Left, Centre, Right, Justify };
 
@@ -38,7 +42,9 @@ struct RtfRun {
 
 struct RtfParagraph {
   RtfAlignment alignment = RtfAlignment::Left;
-  std::vector<RtfRun> runs;  // adjacent runs never share a format
+  int leftIndent = 0;         // \li: twips from the left margin
+  std::vector<int> tabStops;  // \tx: twips from the left margin, in the order given
+  std::vector<RtfRun> runs;   // adjacent runs never share a format
 
   std::u16string text() const;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/RtfReader.h"
@@ -184,6 +185,41 @@ TEST(RtfModel, FormatsAlignmentsAndTables) {
   ASSERT_EQ(t.document.blocks.size(), 1u);
   EXPECT_EQ(t.document.blocks[0].table.columns(), 2);
   EXPECT_EQ(rtfPlainTextUtf8("{\\rtf1\\trowd\\intbl a\\cell b\\par c\\cell\\row}"), "a\tb\nc\t\n");
+}
+
+TEST(RtfModel, IndentAndTabStopsOfEachParagraph) {
+  const struct {
+    const char* what;
+    const char* rtf;
+    std::vector<std::pair<int, std::vector<int>>> paragraphs;  // indent, stops
+  } cases[] = {
+      {"the templates' head and section",
+       "{\\rtf1\\pard\\tx4500 a\\tab 1\\par b\\tab 2\\par\\pard\\li400\\tx4500 c\\tab 3\\par}",
+       {{0, {4500}}, {0, {4500}}, {400, {4500}}}},
+      {"stops add up until \\pard",
+       "{\\rtf1\\tx100\\tx300 a\\par\\tx200 b\\par\\pard c\\par}",
+       {{0, {100, 300}}, {0, {100, 300, 200}}, {0, {}}}},
+      {"a group restores them", "{\\rtf1{\\li200\\tx900 a\\par}b\\par}", {{200, {900}}, {0, {}}}},
+      {"the values at the paragraph mark", "{\\rtf1 a\\li720\\tx1440\\par}", {{720, {1440}}}},
+      {"\\li without a number is 0", "{\\rtf1\\li300\\li a\\par}", {{0, {}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RtfParseResult r = parseRtf(c.rtf);
+    ASSERT_EQ(r.status, RtfStatus::Ok) << r.reason;
+    ASSERT_EQ(r.document.blocks.size(), c.paragraphs.size());
+    for (std::size_t i = 0; i < c.paragraphs.size(); ++i) {
+      EXPECT_EQ(r.document.blocks[i].paragraph.leftIndent, c.paragraphs[i].first) << i;
+      EXPECT_EQ(r.document.blocks[i].paragraph.tabStops, c.paragraphs[i].second) << i;
+    }
+  }
+  // Stops past the limit are dropped, the text kept.
+  std::string many = "{\\rtf1";
+  for (std::size_t i = 0; i <= kRtfMaxTabStops; ++i) many += "\\tx" + std::to_string(100 * (i + 1));
+  const RtfParseResult r = parseRtf(many + " a\\par}");
+  ASSERT_EQ(r.document.blocks.size(), 1u);
+  EXPECT_EQ(r.document.blocks[0].paragraph.tabStops.size(), kRtfMaxTabStops);
+  EXPECT_EQ(r.document.blocks[0].paragraph.text(), u"a");
 }
 
 TEST(RtfModel, TheEndOfTheInputIsReported) {

@@ -3,14 +3,20 @@
 // selection, an unreadable file, and a real authorization document.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
+#include "PdfSupport.h"
 #include "ScreenshotSupport.h"
 #include "WindowSupport.h"
 #include "app/TForm3.h"
@@ -206,6 +212,81 @@ TEST_F(DocumentWindowTest, AnUnreadableFileLeavesTheWindowEmptyUnderItsMessage) 
     EXPECT_FALSE(doc->saveTo(q(dir / "copy.rtf")));
     EXPECT_FALSE(fs::exists(dir / "copy.rtf"));
   }
+}
+
+// The x of the text behind the last tab of each line of a block that has
+// one, in the editor's pixels from the text's left edge.
+struct TabbedLine {
+  QString text;
+  qreal start = 0;  // where the line's text begins
+  qreal value = 0;  // where the text behind its last tab begins
+};
+
+std::vector<TabbedLine> tabbedLines(QTextEdit& edit) {
+  std::vector<TabbedLine> out;
+  QTextDocument* doc = edit.document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const qsizetype tab = b.text().lastIndexOf(u'\t');
+    if (tab < 0) continue;
+    const QTextLayout* layout = b.layout();
+    const QTextLine line = layout->lineForTextPosition(static_cast<int>(tab + 1));
+    const qreal origin = doc->documentLayout()->blockBoundingRect(b).x() + layout->position().x();
+    out.push_back({b.text(), origin + layout->lineAt(0).cursorToX(0),
+                   origin + line.cursorToX(static_cast<int>(tab + 1))});
+  }
+  return out;
+}
+
+TEST_F(DocumentWindowTest, TheValuesOfADocumentStandInOneColumnOnScreenAndInPrint) {
+  TMainForm& w = make();
+  start(TMainForm::Action::DocAuth, {copyOf("przyklad.swd")});
+  finish();
+  std::string document;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    if (e.path().string().ends_with(".aut.rtf")) document = e.path().string();
+  ASSERT_FALSE(document.empty()) << "no document written";
+  prompts.opens.push_back({q(document)});
+  w.openDocumentDialog(true);
+  ASSERT_EQ(documents().size(), 1);
+  TForm3* doc = documents()[0];
+  doc->resize(760, 620);
+  doc->show();
+
+  // The templates' tab stop is 4500 twips (3.125 inches) from the left
+  // margin; the section's lines are indented by 400 twips.
+  const qreal dpi = doc->editor()->logicalDpiX();
+  const std::vector<TabbedLine> lines = tabbedLines(*doc->editor());
+  ASSERT_GE(lines.size(), 10u);
+  const qreal left = lines.front().start;
+  int indented = 0;
+  for (const TabbedLine& l : lines) {
+    SCOPED_TRACE(l.text.toStdString());
+    EXPECT_NEAR(l.value - left, 4500 * dpi / 1440, 1.0);
+    if (l.text.startsWith(U("Liczba rekordów:"))) {
+      EXPECT_NEAR(l.start - left, 400 * dpi / 1440, 1.0);
+      ++indented;
+    }
+  }
+  EXPECT_GT(indented, 0);
+  windowtest::saveScreenshot(*doc, "document_window_columns.png");
+
+  // Printed: the values' column stands as far from the text's left edge,
+  // in points; every value begins there.
+  const std::string pdf = dir / "dok.pdf";
+  prompts.printTo = q(pdf);
+  doc->print();
+  const windowtest::PdfText printed = windowtest::readPdfText(readFile(pdf));
+  ASSERT_FALSE(printed.items.empty());
+  double margin = printed.pageWidth;
+  for (const auto& item : printed.items) margin = std::min(margin, item.x0);
+  std::size_t inColumn = 0;
+  for (const auto& item : printed.items)
+    if (std::abs(item.x0 - margin - 4500.0 / 20) < 1.5) ++inColumn;
+  std::size_t values = 0;
+  for (const TabbedLine& l : lines)
+    if (!l.text.mid(l.text.lastIndexOf(u'\t') + 1).trimmed().isEmpty()) ++values;
+  EXPECT_GE(inColumn, values);
+  EXPECT_GT(values, 10u);
 }
 
 TEST_F(DocumentWindowTest, ARealAuthorizationDocumentIsShown) {
