@@ -35,6 +35,26 @@ std::uint64_t LBufor::getKnownLines() const {
   return impl_->window.knownLines();
 }
 
+bool LBufor::linesCounted() const {
+  return impl_->window.isOpen() && impl_->window.counted();
+}
+
+std::uint64_t LBufor::byteSize() const {
+  return impl_->window.size();
+}
+
+bool LBufor::startNear(std::int64_t n, std::uint64_t& offset) const {
+  return impl_->window.startNear(n, offset);
+}
+
+std::int64_t LBufor::lineAtByte(std::uint64_t pos) {
+  return impl_->window.unitAtByte(pos);
+}
+
+std::int64_t LBufor::lastLine() {
+  return impl_->window.lastUnit();
+}
+
 std::vector<std::string> LBufor::getLinesAt(std::uint64_t offset, std::int64_t count, int& err,
                                             int dir, std::int64_t n) {
   (void)dir;  // a jump always reads forward from the offset

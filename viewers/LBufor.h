@@ -36,6 +36,11 @@ class OLVPAGING_API LBufor : public LineSource {
   std::vector<std::string> getLines(std::int64_t first, std::int64_t count, int& err,
                                     int dir) override;
   std::uint64_t getKnownLines() const override;
+  bool linesCounted() const override;
+  std::uint64_t byteSize() const override;
+  bool startNear(std::int64_t n, std::uint64_t& offset) const override;
+  std::int64_t lineAtByte(std::uint64_t pos) override;
+  std::int64_t lastLine() override;
 
   // Lines read starting at a byte offset, numbered from n (a jump to a file
   // position). err: 0, or -1 when a line could not be had.

@@ -79,6 +79,26 @@ std::uint64_t LRepBufor::getKnownLines() const {
   return impl_->window.knownLines();
 }
 
+bool LRepBufor::linesCounted() const {
+  return impl_->window.isOpen() && impl_->window.counted();
+}
+
+std::uint64_t LRepBufor::byteSize() const {
+  return impl_->window.size();
+}
+
+bool LRepBufor::startNear(std::int64_t n, std::uint64_t& offset) const {
+  return impl_->window.startNear(n, offset);
+}
+
+std::int64_t LRepBufor::lineAtByte(std::uint64_t pos) {
+  return impl_->window.unitAtByte(pos);
+}
+
+std::int64_t LRepBufor::lastLine() {
+  return impl_->window.lastUnit();
+}
+
 std::optional<LRepLineInfo> LRepBufor::getLineInfo(std::int64_t n) {
   if (impl_->mode != kReport || !impl_->window.isOpen()) return std::nullopt;
   Impl::KeepPosition keep(impl_->in);

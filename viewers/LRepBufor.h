@@ -43,6 +43,11 @@ class OLVPAGING_API LRepBufor : public LineSource {
   std::vector<std::string> getLines(std::int64_t first, std::int64_t count, int& err,
                                     int dir) override;
   std::uint64_t getKnownLines() const override;
+  bool linesCounted() const override;
+  std::uint64_t byteSize() const override;
+  bool startNear(std::int64_t n, std::uint64_t& offset) const override;
+  std::int64_t lineAtByte(std::uint64_t pos) override;
+  std::int64_t lastLine() override;
 
   // Report mode: the whole record n, read from the report file; the window
   // and the read position are left as they were. Empty when none.

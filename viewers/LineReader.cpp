@@ -127,6 +127,32 @@ bool LineReader::fillBack(std::uint64_t lo, std::uint64_t hi) {
   return lo >= backStart_ && hi <= backStart_ + backLen_;
 }
 
+std::uint64_t LineReader::size() const {
+  return in_ ? in_->size() : 0;
+}
+
+bool LineReader::startOfUnitAt(std::uint64_t pos, std::uint64_t& found) {
+  if (!in_ || pos >= in_->size()) return false;
+  // The line starts behind the last terminator before pos; a line's first
+  // piece holds at most kMaxLine bytes, so that terminator is no further
+  // back than kMaxLine bytes or the line is split above pos.
+  const std::uint64_t lo = pos > kMaxLine ? pos - kMaxLine : 0;
+  if (pos > lo && !fillBack(lo, pos)) return false;
+  const char* base = back_.data() + (lo - backStart_);
+  const std::size_t n = static_cast<std::size_t>(pos - lo);
+  const void* lf = n ? ::memrchr(base, '\n', n) : nullptr;
+  const void* nul = n ? ::memrchr(base, '\0', n) : nullptr;
+  const char* term = static_cast<const char*>(lf);
+  if (nul && (!term || static_cast<const char*>(nul) > term)) term = static_cast<const char*>(nul);
+  if (term) {
+    found = lo + static_cast<std::uint64_t>(term - base) + 1;
+    return true;
+  }
+  if (lo != 0) return false;
+  found = 0;
+  return true;
+}
+
 bool LineReader::startBefore(std::uint64_t start, std::int64_t count, std::uint64_t& found) {
   if (!in_ || start > in_->size()) return false;
   std::uint64_t pos = start;

@@ -61,6 +61,13 @@ class OLVPAGING_API LineReader : public UnitSource {
   // kMaxLine, or when the file begins fewer than count lines above.
   bool startBefore(std::uint64_t start, std::int64_t count, std::uint64_t& found) override;
 
+  // Searches backwards from pos for the terminator before it. False past
+  // the end of the file and inside a line longer than kMaxLine, whose pieces
+  // are known only from the line's own start.
+  bool startOfUnitAt(std::uint64_t pos, std::uint64_t& found) override;
+
+  std::uint64_t size() const override;
+
  private:
   bool fill(std::uint64_t offset);
   bool fillBack(std::uint64_t lo, std::uint64_t hi);

@@ -49,6 +49,7 @@ PageViewer::PageViewer(QWidget* parent, LoadNoticeDialog::Clock clock)
   bar_->setMaximum(0);
   bar_->setSingleStep(1);
   bar_->setFocusPolicy(Qt::StrongFocus);
+  bar_->installEventFilter(this);
   connect(bar_, &QScrollBar::actionTriggered, this, &PageViewer::onBarAction);
   connect(bar_, &QScrollBar::sliderReleased, this, &PageViewer::onBarReleased);
 
@@ -165,6 +166,29 @@ std::int64_t PageViewer::MovePgDown() {
   return settle(pager_.movePgDown());
 }
 
+std::int64_t PageViewer::MoveToStart() {
+  BusyCursor busy;
+  return settle(pager_.moveToStart());
+}
+
+std::int64_t PageViewer::MoveToEnd() {
+  BusyCursor busy;
+  return settle(pager_.moveToEnd());
+}
+
+bool PageViewer::endKey(const QKeyEvent* key) {
+  if (!(key->modifiers() & Qt::ControlModifier)) return false;
+  if (key->key() == Qt::Key_Home) {
+    MoveToStart();
+    return true;
+  }
+  if (key->key() == Qt::Key_End) {
+    MoveToEnd();
+    return true;
+  }
+  return false;
+}
+
 void PageViewer::copyToClipboard() {
   view_->copy();
 }
@@ -174,6 +198,7 @@ bool PageViewer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       emit keyDown(key->key(), key->modifiers());
+      if (endKey(key)) return true;
       switch (key->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -189,6 +214,10 @@ bool PageViewer::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusIn) {
       emit entered();
     }
+  } else if (watched == bar_) {
+    // The bar has the focus once paging keys were pressed: the ends of the
+    // file are as near from there.
+    if (event->type() == QEvent::KeyPress && endKey(static_cast<QKeyEvent*>(event))) return true;
   } else if (watched == view_->viewport()) {
     if (event->type() == QEvent::Resize) {
       layoutPage();

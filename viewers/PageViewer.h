@@ -1,8 +1,8 @@
 // The large text viewer control: a text file of any size (a checked data
 // file, cp1250) shown one page at a time in a read-only view, with a vertical
-// scroll bar of its own that stands for the lines found so far. It opens the
-// file at a byte offset with the line there highlighted (the line a report
-// finding points at).
+// scroll bar of its own that spans the whole file (by byte until its lines
+// are counted). It opens the file at a byte offset with the line there
+// highlighted (the line a report finding points at).
 #pragma once
 
 #include <QWidget>
@@ -15,6 +15,7 @@
 #include "viewers/LoadNoticeDialog.h"
 #include "viewers/Pager.h"
 
+class QKeyEvent;
 class QPlainTextEdit;
 class QScrollBar;
 
@@ -54,6 +55,10 @@ class PAGEVIEW_API PageViewer : public QWidget {
   std::int64_t MoveDown(std::int64_t n);
   std::int64_t MovePgUp();
   std::int64_t MovePgDown();
+  // The first page (Ctrl+Home) and the last page of the file (Ctrl+End),
+  // which a big file shows at once: nothing before its end is read.
+  std::int64_t MoveToStart();
+  std::int64_t MoveToEnd();
 
   // The view's selection to the clipboard.
   void copyToClipboard();
@@ -66,6 +71,8 @@ class PAGEVIEW_API PageViewer : public QWidget {
   QPlainTextEdit* view() const { return view_; }
   QScrollBar* scrollBar() const { return bar_; }
   LoadNoticeDialog& notice() { return notice_; }
+  // Lines the buffer has read from files since construction (for tests).
+  std::uint64_t linesRead() const { return buffer_.linesRead(); }
 
  signals:
   // A key pressed in the view, before the control handles it.
@@ -84,6 +91,8 @@ class PAGEVIEW_API PageViewer : public QWidget {
   // Returns count.
   std::int64_t settle(std::int64_t count);
   void closeStream();
+  // Ctrl+Home and Ctrl+End: true when key was one of them (and handled).
+  bool endKey(const QKeyEvent* key);
   void onBarAction(int action);
   void onBarReleased();
   void layoutPage();

@@ -1,6 +1,7 @@
 #include "viewers/PagedWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "viewers/LineSource.h"
@@ -30,6 +31,10 @@ void PagedWindow::open(UnitSource& source, std::uint64_t firstOffset) {
   maxIndexed_ = 0;
   cursor_ = Known{0, firstOffset, true};
   known_ = 0;
+  firstOffset_ = firstOffset;
+  reach_ = cursor_;
+  counted_ = false;
+  servedCount_ = 0;
   load(0, blockSize_);
 }
 
@@ -42,6 +47,16 @@ void PagedWindow::close() {
   maxIndexed_ = 0;
   cursor_ = Known{};
   known_ = 0;
+  firstOffset_ = 0;
+  reach_ = Known{};
+  counted_ = false;
+  servedCount_ = 0;
+}
+
+void PagedWindow::served(std::int64_t n, std::uint64_t start) {
+  served_[servedNext_] = Known{n, start, true};
+  servedNext_ = (servedNext_ + 1) % kServed;
+  servedCount_ = std::min(servedCount_ + 1, kServed);
 }
 
 const PagedWindow::Line* PagedWindow::windowLine(std::int64_t n) const {
@@ -54,6 +69,18 @@ void PagedWindow::checkpoint(std::int64_t n, std::uint64_t offset) {
     checkpoints_[n] = offset;
     maxIndexed_ = n;
   }
+}
+
+void PagedWindow::reached(std::int64_t n, std::uint64_t offset) {
+  if (n > reach_.n) reach_ = Known{n, offset, true};
+}
+
+void PagedWindow::ended(std::int64_t total) {
+  counted_ = true;
+  known_ = static_cast<std::uint64_t>(total);
+  // Numbers given beyond the end by an estimate do not exist.
+  anchors_.erase(anchors_.lower_bound(total), anchors_.end());
+  servedCount_ = 0;
 }
 
 bool PagedWindow::seek(std::int64_t n, UnitSource& reader, Known& at, bool notify) {
@@ -94,7 +121,11 @@ bool PagedWindow::seek(std::int64_t n, UnitSource& reader, Known& at, bool notif
     linesRead_ += static_cast<std::uint64_t>(got);
     k += got;
     offset = next;
-    if (best.fromStart) checkpoint(k, offset);
+    if (best.fromStart) {
+      checkpoint(k, offset);
+      reached(k, offset);
+      if (got < run) ended(k);
+    }
     if (got < run) {
       at = Known{k, offset, best.fromStart};
       if (&reader == source_) cursor_ = at;
@@ -138,6 +169,10 @@ std::int64_t PagedWindow::readWindow(const Known& from, std::int64_t count, bool
     windowFromStart_ = from.fromStart;
     known_ = std::max<std::uint64_t>(known_, static_cast<std::uint64_t>(from.n + k));
   }
+  if (from.fromStart) {
+    reached(from.n + k, offset);
+    if (k < count) ended(from.n + k);
+  }
   return k;
 }
 
@@ -171,6 +206,7 @@ std::string PagedWindow::getLine(std::int64_t n, int& err, int dir) {
   }
   const Line* line = windowLine(n);
   if (!line) return {};
+  served(n, line->start);
   err = 0;
   return line->text;
 }
@@ -206,6 +242,7 @@ std::vector<std::string> PagedWindow::getLinesAt(std::uint64_t offset, std::int6
       break;
     }
     out.push_back(line->text);
+    served(n, line->start);
     const Line* after = windowLine(n + 1);
     offset = after ? after->start : windowEnd_;
     ++n;
@@ -219,6 +256,111 @@ bool PagedWindow::offsetOf(std::int64_t n, UnitSource& reader, std::uint64_t& of
   if (!seek(n, reader, at, false)) return false;
   offset = at.offset;
   return true;
+}
+
+bool PagedWindow::startNear(std::int64_t n, std::uint64_t& offset) const {
+  if (const Line* line = windowLine(n)) {
+    offset = line->start;
+    return true;
+  }
+  for (std::size_t i = 1; i <= servedCount_; ++i) {
+    const Known& s = served_[(servedNext_ + kServed - i) % kServed];
+    if (s.n == n) {
+      offset = s.offset;
+      return true;
+    }
+  }
+  if (count_ == 0) return false;
+  const std::int64_t k = std::clamp(n, first_, first_ + count_ - 1);
+  offset = windowLine(k)->start;
+  return true;
+}
+
+std::int64_t PagedWindow::readToByte(std::uint64_t pos) {
+  // From the start nearest below pos that is numbered from the start of the
+  // file, one unit at a time until the unit that holds pos.
+  Known at{0, firstOffset_, true};
+  for (auto it = checkpoints_.rbegin(); it != checkpoints_.rend(); ++it)
+    if (it->second <= pos) {
+      at = Known{it->first, it->second, true};
+      break;
+    }
+  if (reach_.offset <= pos && reach_.n > at.n) at = reach_;
+  struct Notice {
+    LoadNotice* notice;
+    explicit Notice(LoadNotice* n) : notice(n) {
+      if (notice) notice->begin();
+    }
+    ~Notice() {
+      if (notice) notice->end();
+    }
+  } notice(notice_);
+  sinceNotice_ = 0;
+  const std::uint64_t size = source_->size();
+  for (;;) {
+    std::uint64_t next = 0;
+    if (!source_->readUnit(at.offset, nullptr, next)) {
+      // pos lies behind the last whole unit: that one holds the end.
+      ended(at.n);
+      return at.n - 1;
+    }
+    ++linesRead_;
+    checkpoint(at.n + 1, next);
+    reached(at.n + 1, next);
+    if (next > pos) {
+      cursor_ = at;
+      if (next >= size) ended(at.n + 1);
+      return at.n;
+    }
+    at = Known{at.n + 1, next, true};
+    if (notice_ && ++sinceNotice_ >= kProgressEvery) {
+      sinceNotice_ = 0;
+      notice_->progress();
+    }
+  }
+}
+
+std::int64_t PagedWindow::unitAtByte(std::uint64_t pos) {
+  if (!source_) return -1;
+  const std::uint64_t size = source_->size();
+  if (size == 0) return -1;
+  pos = std::min(pos, size - 1);
+  std::uint64_t start = 0;
+  if (counted_ || pos < reach_.offset || !source_->startOfUnitAt(pos, start) ||
+      start <= reach_.offset)
+    return readToByte(pos);
+  // Beyond what was read from the start: numbered on from the nearest start
+  // below, at the units per byte of the part read from the start.
+  Known base = reach_;
+  for (const auto& [n, offset] : anchors_)
+    if (offset <= start && offset > base.offset) base = Known{n, offset, false};
+  const double perUnit =
+      reach_.n > 0 && reach_.offset > firstOffset_
+          ? static_cast<double>(reach_.offset - firstOffset_) / static_cast<double>(reach_.n)
+          : 1.0;
+  std::int64_t n = base.n;
+  if (start > base.offset)
+    n +=
+        std::max<std::int64_t>(1, std::llround(static_cast<double>(start - base.offset) / perUnit));
+  // Starts above this one, or numbered at or past it, came from other
+  // estimates and would disagree with this numbering.
+  for (auto it = anchors_.begin(); it != anchors_.end();) {
+    const bool same = it->first == n && it->second == start;
+    if (!same && (it->second > start || it->first >= n))
+      it = anchors_.erase(it);
+    else
+      ++it;
+  }
+  anchors_[n] = start;
+  servedCount_ = 0;  // numbered before this numbering
+  return n;
+}
+
+std::int64_t PagedWindow::lastUnit() {
+  if (!source_) return -1;
+  if (counted_) return static_cast<std::int64_t>(known_) - 1;
+  const std::uint64_t size = source_->size();
+  return unitAtByte(size > 0 ? size - 1 : 0);
 }
 
 }  // namespace olv

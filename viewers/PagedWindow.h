@@ -9,8 +9,15 @@
 // where the last read stopped); when an anchor above is nearer, the starts
 // above it are searched backwards instead, so paging up after a jump never
 // reads from the start of the file.
+//
+// The far end of a file is reached without counting its units: the unit
+// holding a byte (the last byte for the end) is found backwards from that
+// byte and numbered by the units per byte read from the start so far, as an
+// anchor. Only a read numbered from the start that meets the end of the
+// file counts the units.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -37,6 +44,21 @@ class PagedWindow {
   std::vector<std::string> getLinesAt(std::uint64_t offset, std::int64_t count, int& err,
                                       std::int64_t n);
   std::uint64_t knownLines() const { return known_; }
+  // A read numbered from the start met the end of the file: knownLines()
+  // is the number of units.
+  bool counted() const { return counted_; }
+  std::uint64_t size() const { return source_ ? source_->size() : 0; }
+  // Where unit n starts when the window or one of the last units served
+  // knows it; else the start of the window's unit nearest to n (false with
+  // no window).
+  bool startNear(std::int64_t n, std::uint64_t& offset) const;
+  // The number of the unit that holds byte pos (the last unit for a pos at
+  // or past the end of the file); -1 for none. Exact within the part of the
+  // file read from its start; beyond it, an estimate when the source finds
+  // the unit's start backwards, else read forward and counted.
+  std::int64_t unitAtByte(std::uint64_t pos);
+  // The number of the file's last unit, as unitAtByte gives it; -1 for none.
+  std::int64_t lastUnit();
   std::uint64_t linesRead() const { return linesRead_; }
   void setNotice(LoadNotice* notice) { notice_ = notice; }
 
@@ -61,6 +83,12 @@ class PagedWindow {
   void load(std::int64_t first, std::int64_t count);
   std::int64_t readWindow(const Known& from, std::int64_t count, bool notify);
   void checkpoint(std::int64_t n, std::uint64_t offset);
+  // A read numbered from the start reached unit n at offset.
+  void reached(std::int64_t n, std::uint64_t offset);
+  // ... and met the end of the file there: the file holds total units.
+  void ended(std::int64_t total);
+  std::int64_t readToByte(std::uint64_t pos);
+  void served(std::int64_t n, std::uint64_t start);
 
   const std::int64_t blockSize_;
   const std::int64_t step_;
@@ -77,6 +105,15 @@ class PagedWindow {
   std::int64_t maxIndexed_ = 0;
   Known cursor_;  // where the last read of source_ stopped
   std::uint64_t known_ = 0;
+  std::uint64_t firstOffset_ = 0;
+  Known reach_;  // the furthest start read from the start of the file
+  // The starts of the last units served, newest at servedNext_ - 1: a page
+  // shown from them keeps its first line's offset after the window moved on.
+  static constexpr std::size_t kServed = 256;
+  std::array<Known, kServed> served_{};
+  std::size_t servedNext_ = 0;
+  std::size_t servedCount_ = 0;
+  bool counted_ = false;
   std::uint64_t linesRead_ = 0;
   std::uint64_t sinceNotice_ = 0;
 };

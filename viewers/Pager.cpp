@@ -92,6 +92,33 @@ std::int64_t Pager::movePgDown() {
   return first_ - old;
 }
 
+std::int64_t Pager::moveToStart() {
+  if (!source_ || linesPerPage_ < 1) return 0;
+  return showLines(0);
+}
+
+std::int64_t Pager::moveToEnd() {
+  if (!source_ || linesPerPage_ < 1) return 0;
+  const std::int64_t last = source_->lastLine();
+  if (last < 0) return 0;
+  const std::int64_t shown = showLines(std::max<std::int64_t>(0, last - linesPerPage_ + 1));
+  // The lines above the last could not be found backwards (a line longer
+  // than a reader's line): the last line alone.
+  return shown > 0 ? shown : showLines(last);
+}
+
+bool Pager::barByBytes() const {
+  return source_ && !source_->linesCounted() && source_->byteSize() > 0;
+}
+
+std::int64_t Pager::lineAtBar(int position) {
+  if (!barByBytes()) return lineOfBar(position);
+  if (position < 0) return 0;
+  const std::int64_t line = source_->lineAtByte(static_cast<std::uint64_t>(position) *
+                                                static_cast<std::uint64_t>(barScale()));
+  return line < 0 ? 0 : line;
+}
+
 void Pager::scroll(Scroll action, int barPosition) {
   switch (action) {
     case Scroll::LineUp:
@@ -107,10 +134,18 @@ void Pager::scroll(Scroll action, int barPosition) {
       movePgDown();
       break;
     case Scroll::Position:
-      if (barPosition != barValue()) showLines(lineOfBar(barPosition));
+      if (barPosition == barValue()) break;
+      // The bar's end is the end of the file wherever the source can find
+      // it: the last page, not a page begun at the last line.
+      if (barPosition >= barMaximum() && source_ && (barByBytes() || source_->linesCounted()) &&
+          moveToEnd() > 0)
+        break;
+      showLines(lineAtBar(barPosition));
       break;
     case Scroll::Wheel: {
-      const std::int64_t lines = (static_cast<std::int64_t>(barPosition) - barValue()) * barScale();
+      // A step of the bar is a line; by lines, a scaled step.
+      const std::int64_t lines =
+          (static_cast<std::int64_t>(barPosition) - barValue()) * (barByBytes() ? 1 : barScale());
       if (lines > 0) moveDown(lines);
       if (lines < 0) moveUp(-lines);
       break;
@@ -133,18 +168,28 @@ std::int64_t Pager::maxLine() const {
   return static_cast<std::int64_t>(std::min<std::uint64_t>(known - 1, INT64_MAX));
 }
 
+std::int64_t Pager::barRange() const {
+  if (!barByBytes()) return maxLine();
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(source_->byteSize() - 1, INT64_MAX));
+}
+
 std::int64_t Pager::barScale() const {
-  const std::int64_t max = maxLine();
+  const std::int64_t max = barRange();
   if (max <= INT_MAX) return 1;
   return max / INT_MAX + (max % INT_MAX != 0 ? 1 : 0);
 }
 
 int Pager::barMaximum() const {
-  return static_cast<int>(maxLine() / barScale());
+  return static_cast<int>(barRange() / barScale());
 }
 
 int Pager::barValue() const {
-  return barOfLine(lastScrollPos_);
+  if (!barByBytes()) return barOfLine(lastScrollPos_);
+  std::uint64_t offset = 0;
+  if (!source_->startNear(lastScrollPos_, offset)) return 0;
+  const std::int64_t byte = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(offset, static_cast<std::uint64_t>(barRange())));
+  return static_cast<int>(byte / barScale());
 }
 
 int Pager::barOfLine(std::int64_t line) const {

@@ -2,9 +2,14 @@
 // page shows, how the page moves, and what the control's vertical scroll bar
 // stands for. The controls draw the rows; the pager never touches a widget.
 //
-// Line numbers are 64-bit. The scroll bar of a toolkit counts in int, so the
-// pager maps line numbers to bar positions through a scale that stays 1 until
-// the known lines pass 2^31 - 1.
+// The bar stands for the lines once the source has counted them all; until
+// then, for a source that tells its size, for the bytes of the file, so that
+// it spans the whole file from the start: the thumb stands at the first shown
+// line's byte and a released thumb shows the line that holds the byte there.
+//
+// Line numbers and offsets are 64-bit. The scroll bar of a toolkit counts in
+// int, so the pager maps them to bar positions through a scale that stays 1
+// until the range passes 2^31 - 1.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,7 @@ class OLVPAGING_API Pager {
     PageUp,    // click above the thumb
     PageDown,  // click below the thumb
     Position,  // the thumb released at a position: show the page from there
+               // (the last page at the bar's end, once the end can be found)
     Track,     // the thumb dragged: nothing until it is released
     Top,       // to the first position: the bar goes back to where it was
     Bottom,    // to the last position: likewise (the end is not known)
@@ -67,6 +73,14 @@ class OLVPAGING_API Pager {
   std::int64_t moveDown(std::int64_t n);
   std::int64_t movePgUp();
   std::int64_t movePgDown();
+  // The first page, and the last page of the file (its last line at the
+  // bottom); 0 (and the page as it was) when nothing is there or the source
+  // cannot find its end.
+  std::int64_t moveToStart();
+  std::int64_t moveToEnd();
+
+  // The bar stands for the bytes of the file (see above).
+  bool barByBytes() const;
 
   // Empties the page (the source stays).
   void clearRows();
@@ -82,18 +96,22 @@ class OLVPAGING_API Pager {
   void setScrollPosition(std::int64_t line) { lastScrollPos_ = line < 0 ? 0 : line; }
   std::int64_t lastScrollPosition() const { return lastScrollPos_; }
 
-  // The bar's range: max(0, known - 1) lines, scaled; and the thumb at the
-  // last scroll position, scaled.
+  // The bar's range: max(0, known - 1) lines, or the offset of the file's
+  // last byte, scaled; and the thumb at the last scroll position (or the
+  // byte where it starts), scaled.
   int barMaximum() const;
   int barValue() const;
-  // Lines per step of the bar (1 until the known lines pass 2^31 - 1).
+  // Lines (bytes) per step of the bar (1 until the range passes 2^31 - 1).
   std::int64_t barScale() const;
-  // The bar position as a line number and back.
+  // The bar position as a line number and back, by lines.
   std::int64_t lineOfBar(int position) const;
   int barOfLine(std::int64_t line) const;
 
  private:
   std::int64_t maxLine() const;
+  std::int64_t barRange() const;
+  // The line a bar position stands for; by bytes it is found in the file.
+  std::int64_t lineAtBar(int position);
 
   LineSource* source_ = nullptr;
   std::vector<std::string> rows_;

@@ -124,6 +124,10 @@ bool RepRecordReader::read(std::uint64_t offset, LRepLineInfo* info) {
   return readRecord(offset, info, nullptr);
 }
 
+std::uint64_t RepRecordReader::size() const {
+  return in_ ? in_->size() : 0;
+}
+
 bool RepRecordReader::readUnit(std::uint64_t offset, std::string* text, std::uint64_t& next) {
   const bool ok = readRecord(offset, nullptr, text);
   next = next_;

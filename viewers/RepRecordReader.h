@@ -47,6 +47,7 @@ class OLVPAGING_API RepRecordReader : public UnitSource {
   bool failed() const { return failed_; }
 
   bool readUnit(std::uint64_t offset, std::string* text, std::uint64_t& next) override;
+  std::uint64_t size() const override;
 
  private:
   bool readRecord(std::uint64_t offset, LRepLineInfo* info, std::string* text);

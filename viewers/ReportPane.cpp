@@ -60,6 +60,7 @@ ReportPane::ReportPane(QWidget* parent) : QWidget(parent) {
   bar_->setMaximum(0);
   bar_->setSingleStep(1);
   bar_->setFocusPolicy(Qt::StrongFocus);
+  bar_->installEventFilter(this);
   // Only the user's actions move the page; value changes of the bar (made
   // by the control itself or by the toolkit's clamping) are not listened to.
   connect(bar_, &QScrollBar::actionTriggered, this, &ReportPane::onBarAction);
@@ -165,6 +166,16 @@ std::int64_t ReportPane::MovePgUp() {
 std::int64_t ReportPane::MovePgDown() {
   BusyCursor busy;
   return settle(pager_.movePgDown());
+}
+
+std::int64_t ReportPane::MoveToStart() {
+  BusyCursor busy;
+  return settle(pager_.moveToStart());
+}
+
+std::int64_t ReportPane::MoveToEnd() {
+  BusyCursor busy;
+  return settle(pager_.moveToEnd());
 }
 
 void ReportPane::copyToClipboard() {
@@ -286,6 +297,15 @@ bool ReportPane::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_PageDown:
       MovePgDown();
       return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      // Without Ctrl the keys move within the page.
+      if (!(modifiers & Qt::ControlModifier)) return false;
+      if (key == Qt::Key_Home)
+        MoveToStart();
+      else
+        MoveToEnd();
+      return true;
     case Qt::Key_C:
       if (!(modifiers & Qt::ControlModifier)) return false;
       copyToClipboard();
@@ -304,6 +324,14 @@ bool ReportPane::eventFilter(QObject* watched, QEvent* event) {
       if (!key->text().isEmpty()) emit keyPress(key->text().front());
     } else if (event->type() == QEvent::FocusIn) {
       emit entered();
+    }
+  } else if (watched == bar_) {
+    // Ctrl+Home and Ctrl+End reach the ends of the file from the bar too.
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+          handleKey(key->key(), key->modifiers()))
+        return true;
     }
   } else if (watched == view_->viewport()) {
     switch (event->type()) {

@@ -1,8 +1,9 @@
 // The report viewer control: a report of any length (a binary report file or
 // a plain text file) shown one page at a time in a list, with a vertical
-// scroll bar of its own that stands for the lines found so far. It exports
-// and prints the report, copies selected lines to the clipboard, and tells
-// its host which checked file, line and byte offset a report line concerns.
+// scroll bar of its own that spans the whole file (by byte until its lines
+// are counted). It exports and prints the report, copies selected lines to
+// the clipboard, and tells its host which checked file, line and byte offset
+// a report line concerns.
 #pragma once
 
 #include <QWidget>
@@ -55,6 +56,10 @@ class REPORTPANE_API ReportPane : public QWidget {
   std::int64_t MoveDown(std::int64_t n);
   std::int64_t MovePgUp();
   std::int64_t MovePgDown();
+  // The first page (Ctrl+Home) and the last page of the file (Ctrl+End),
+  // which a big file shows at once: nothing before its end is read.
+  std::int64_t MoveToStart();
+  std::int64_t MoveToEnd();
 
   // The report as text ("\r\n" after each line) or comma-delimited text:
   // 0 written, 1 a write failed (nothing left behind, an existing file
@@ -84,6 +89,8 @@ class REPORTPANE_API ReportPane : public QWidget {
   std::int64_t linesPerPage() const { return pager_.linesPerPage(); }
   QListView* view() const { return view_; }
   QScrollBar* scrollBar() const { return bar_; }
+  // Lines (records) the buffer has read since construction (for tests).
+  std::uint64_t linesRead() const { return buffer_.linesRead(); }
 
  signals:
   // A key pressed in the list, before the control handles its own keys.

@@ -31,6 +31,18 @@ class OLVPAGING_API UnitSource {
     return done;
   }
 
+  // Bytes of the file the units are read from; 0 with none.
+  virtual std::uint64_t size() const { return 0; }
+
+  // The start of the unit that holds the byte at pos, found by reading
+  // backwards from it; false when the source cannot tell (then the caller
+  // reads forward from a start it knows).
+  virtual bool startOfUnitAt(std::uint64_t pos, std::uint64_t& found) {
+    (void)pos;
+    (void)found;
+    return false;
+  }
+
   // The start of the unit count units before the one starting at start,
   // found by reading backwards; false when the source cannot tell (then the
   // caller reads forward from a start it knows).

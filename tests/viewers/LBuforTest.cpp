@@ -190,6 +190,62 @@ TEST(LBufor, LongLineAboveTheJumpIsReadForward) {
   EXPECT_EQ(b.getLine(97, err, kBackward), "a97");
 }
 
+// The line that holds a byte: counted exactly in the part read from the
+// start, estimated beyond it without reading the lines before, and counted
+// through once a read from the start meets the end.
+TEST(LBufor, FindsTheLineAtAByteAndTheLastLine) {
+  std::vector<std::uint64_t> starts;
+  OpenFile f(numberedLines(20000, starts));
+  LBufor b(10, 1000);
+  b.openText(f.in);
+  int err = 0;
+  b.getLine(2500, err, kForward);  // read from the start up to about 2510
+  ASSERT_FALSE(b.linesCounted());
+  EXPECT_EQ(b.byteSize(), f.in.size());
+
+  // Within what was read: the exact line, reading at most a checkpoint's
+  // distance.
+  std::uint64_t read = b.linesRead();
+  EXPECT_EQ(b.lineAtByte(starts[1234] + 3), 1234);
+  EXPECT_LE(b.linesRead() - read, 1000u);
+  EXPECT_EQ(b.getLine(1234, err, kForward), lineText(1234));
+
+  // Beyond it: numbered by estimate (the lines grow longer further on), and
+  // the lines from there are the file's lines in order.
+  read = b.linesRead();
+  const std::int64_t n = b.lineAtByte(starts[15000] + 2);
+  EXPECT_NEAR(static_cast<double>(n), 15000.0, 1000.0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(b.getLine(n + i, err, kForward), lineText(15000 + i));
+  EXPECT_LT(b.linesRead() - read, 100u);
+  // The last line likewise, and the lines above it read backwards.
+  const std::int64_t last = b.lastLine();
+  EXPECT_EQ(b.getLine(last, err, kForward), lineText(19999));
+  EXPECT_EQ(b.getLine(last + 1, err, kForward), "");
+  EXPECT_EQ(err, 1);
+  EXPECT_EQ(b.getLine(last - 30, err, kBackward), lineText(19969));
+  EXPECT_LT(b.linesRead() - read, 200u);
+  EXPECT_FALSE(b.linesCounted());
+
+  // Read from the start to the end (afresh: a page read on from an estimate
+  // counts nothing): counted, and numbered exactly.
+  b.openText(f.in);
+  EXPECT_EQ(b.getLine(20000, err, kForward), "");
+  EXPECT_TRUE(b.linesCounted());
+  EXPECT_EQ(b.lineAtByte(starts[19990]), 19990);
+  EXPECT_EQ(b.getKnownLines(), 20000u);
+  EXPECT_EQ(b.lastLine(), 19999);
+  EXPECT_EQ(b.lineAtByte(f.in.size() + 100), 19999);
+}
+
+TEST(LBufor, AnEmptyFileHasNoLastLine) {
+  OpenFile f("");
+  LBufor b(10, 1000);
+  b.openText(f.in);
+  EXPECT_EQ(b.lastLine(), -1);
+  EXPECT_EQ(b.lineAtByte(0), -1);
+  EXPECT_TRUE(b.linesCounted());
+}
+
 TEST(LBufor, NoticeSurroundsBlockLoadsOnly) {
   std::vector<std::uint64_t> starts;
   OpenFile f(numberedLines(20000, starts));

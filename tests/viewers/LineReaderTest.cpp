@@ -242,6 +242,44 @@ TEST(LineReader, FindsStartsBackwards) {
   EXPECT_FALSE(r.startBefore(3, 1, found));
 }
 
+TEST(LineReader, FindsTheStartOfTheLineHoldingAByte) {
+  const std::string above60k(60000, 'a');
+  const std::string above70k(70000, 'b');
+  struct At {
+    const char* name;
+    std::string bytes;
+    std::uint64_t pos;
+    bool found;
+    std::uint64_t start;
+  };
+  const std::vector<At> table = {
+      {"the first byte", "ab\ncd\n", 0, true, 0},
+      {"inside the first line", "ab\ncd\n", 1, true, 0},
+      {"a line's own line feed", "ab\ncd\n", 2, true, 0},
+      {"the byte after a line feed", "ab\ncd\n", 3, true, 3},
+      {"the last byte of the file", "ab\ncd\n", 5, true, 3},
+      {"a last line without a line feed", "ab\ncd", 4, true, 3},
+      {"behind a zero byte", std::string("ab\0cd\n", 6), 4, true, 3},
+      {"an empty line", "ab\n\ncd\n", 3, true, 3},
+      {"60 KB into a line", "x\n" + above60k + "\n", 60001, true, 2},
+      {"70 KB into a line split above", "x\n" + above70k + "\n", 70001, false, 0},
+      {"at the end of the file", "ab\n", 3, false, 0},
+  };
+  for (const At& a : table) {
+    SCOPED_TRACE(a.name);
+    OpenFile f(a.bytes);
+    for (std::size_t block : {std::size_t{16}, std::size_t{65536}}) {
+      LineReader r(block);
+      r.attach(&f.in);
+      std::uint64_t found = 99;
+      ASSERT_EQ(r.startOfUnitAt(a.pos, found), a.found);
+      if (a.found) {
+        EXPECT_EQ(found, a.start);
+      }
+    }
+  }
+}
+
 // A checkpoint is entered after the line that ends before it, whatever ended
 // that line: line 999 split at full length or ended by a zero byte.
 TEST(LineReader, CheckpointFollowsSplitAndZeroByteLines) {

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class CountingSource : public olv::LineSource {
   }
   std::uint64_t getKnownLines() const override { return known_; }
   void setKnown(std::uint64_t known) { known_ = known; }
+  // All lines known (as a buffer that met the end reading from the start).
+  bool linesCounted() const override { return counted; }
+
+  bool counted = false;
 
   int calls = 0;
 
@@ -198,6 +203,44 @@ TEST(Pager, ReleasingTheThumbWhereItWasReadsNothing) {
   p.scroll(Pager::Scroll::Position, 500);
   EXPECT_EQ(p.firstShown(), 9);
   EXPECT_EQ(p.barValue(), 9);
+}
+
+TEST(Pager, TheEndsOfACountedFileAreItsFirstAndLastPage) {
+  const struct {
+    const char* how;
+    std::function<void(Pager&)> go;
+    std::int64_t first;
+  } cases[] = {
+      {"thumb released at the bar's end",
+       [](Pager& p) { p.scroll(Pager::Scroll::Position, p.barMaximum()); }, 90},
+      {"thumb released past it", [](Pager& p) { p.scroll(Pager::Scroll::Position, 500); }, 90},
+      {"to the end", [](Pager& p) { p.moveToEnd(); }, 90},
+      {"to the start", [](Pager& p) { p.moveToStart(); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CountingSource src(100);
+    src.setKnown(100);
+    src.counted = true;
+    Pager p;
+    p.setSource(&src);
+    p.setLinesPerPage(10);
+    ASSERT_EQ(p.showLines(40), 10);
+    p.syncScrollPosition();
+    c.go(p);
+    p.syncScrollPosition();  // as a control does after a move
+    EXPECT_EQ(p.firstShown(), c.first);
+    EXPECT_EQ(p.rows(), linesFrom(c.first, 10));
+    EXPECT_EQ(p.barValue(), c.first);
+  }
+  // Not counted: the end is not known, the last page cannot be had.
+  CountingSource src(100);
+  Pager p;
+  p.setSource(&src);
+  p.setLinesPerPage(10);
+  ASSERT_EQ(p.showLines(40), 10);
+  EXPECT_EQ(p.moveToEnd(), 0);
+  EXPECT_EQ(p.firstShown(), 40);
 }
 
 TEST(Pager, BarRangeIsTheKnownLinesLessOneAndScalesPastIntMax) {

@@ -51,7 +51,13 @@ class PageViewerTest : public ::testing::Test {
     const int rows = viewer.view()->document()->blockCount();
     EXPECT_EQ(rows, std::min<std::int64_t>(lpp, kLines - first));
     for (int r = 0; r < rows; ++r) EXPECT_EQ(viewLine(r), shownLine(static_cast<int>(first) + r));
-    EXPECT_EQ(viewer.scrollBar()->value(), first);
+    EXPECT_EQ(viewer.scrollBar()->value(), barOf(first));
+  }
+  // Where the bar stands for line i: the line once the file's lines are all
+  // counted, else the byte where it starts.
+  int barOf(std::int64_t i) const {
+    if (viewer.scrollBar()->maximum() == kLines - 1) return static_cast<int>(i);
+    return static_cast<int>(offsets[static_cast<std::size_t>(i)]);
   }
   QString highlighted() const { return viewer.view()->textCursor().selectedText(); }
 

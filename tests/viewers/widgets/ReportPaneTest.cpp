@@ -51,6 +51,13 @@ class ReportPaneTest : public ::testing::Test {
     }
     report = dir / "raport.rpt";
     widgettest::writeReport(report, {checked}, records);
+    // Where each record starts: behind the header (the count, then the
+    // path's length and bytes), each record 16 bytes and its text.
+    std::uint64_t at = 4 + 4 + checked.size();
+    for (const Record& r : records) {
+      starts.push_back(at);
+      at += 16 + r.text.size();
+    }
     pane.resize(640, 300);
     pane.show();
     ASSERT_EQ(pane.loadRepFile(report), 0);
@@ -64,7 +71,14 @@ class ReportPaneTest : public ::testing::Test {
     for (int r = 0; r < lpp && first + r < static_cast<std::int64_t>(records.size()); ++r)
       EXPECT_EQ(row(r), rowText(first + r)) << "row " << r;
     // The bar follows the page.
-    EXPECT_EQ(pane.scrollBar()->value(), first);
+    EXPECT_EQ(pane.scrollBar()->value(), barOf(first));
+  }
+  // Where the bar stands for line i: the line once the report's lines are
+  // all counted, else the byte where its record starts.
+  int barOf(std::int64_t i) const {
+    if (pane.scrollBar()->maximum() == static_cast<int>(records.size()) - 1)
+      return static_cast<int>(i);
+    return static_cast<int>(starts[static_cast<std::size_t>(i)]);
   }
   QString rowText(std::int64_t i) const {
     const std::string& t = records[static_cast<std::size_t>(i)].text;
@@ -76,6 +90,7 @@ class ReportPaneTest : public ::testing::Test {
   std::string checked;
   std::string report;
   std::vector<Record> records;
+  std::vector<std::uint64_t> starts;
   ReportPane pane;
   int lpp = 0;
 };
@@ -198,7 +213,7 @@ TEST_F(ReportPaneTest, DragShowsThePageOnReleaseAndTheWheelMovesLines) {
   pane.showLines(0);
 
   bar->setSliderDown(true);
-  bar->setSliderPosition(30);
+  bar->setSliderPosition(barOf(30));
   EXPECT_EQ(pane.firstShown(), 0) << "nothing moves while the thumb is held";
   bar->setSliderDown(false);
   expectPageFrom(30);

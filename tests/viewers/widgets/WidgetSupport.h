@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QSet>
+#include <QWidget>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +73,18 @@ inline Ink inkOf(const QImage& image) {
     }
   ink.colours = static_cast<int>(colours.size());
   return ink;
+}
+
+// A widget grabbed into a PNG file of the build tree's screenshots, checked
+// to show text.
+inline void saveScreenshot(QWidget& widget, const char* name) {
+  QDir().mkpath(QStringLiteral(OLV_SCREENSHOTS));
+  const QImage image = widget.grab().toImage();
+  const QString path = QStringLiteral(OLV_SCREENSHOTS "/") + QLatin1String(name);
+  EXPECT_TRUE(image.save(path)) << path.toStdString();
+  const Ink ink = inkOf(image);
+  EXPECT_GT(ink.colours, 2) << name;
+  EXPECT_GT(ink.dark, image.width()) << name << ": no text to see";
 }
 
 }  // namespace widgettest
