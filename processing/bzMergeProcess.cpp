@@ -3470,8 +3470,10 @@ std::size_t countByte(std::string_view text, char c) {
 }
 
 // The code of a line of the part result as a relation line: WG, WL or P
-// when its identifier is one of them followed by ","; 0 for a line of
-// another identifier; -1 for a line this reading cannot tell.
+// when its identifier is one of them followed by ","; C for a comment line
+// (kept in the records while comments are kept, but dropped by the second
+// pass, as the walk's reader skips it); 0 for a line of another
+// identifier; -1 for a line this reading cannot tell.
 int relationCodeOf(std::string_view line) {
   std::size_t n = 0;
   while (n < line.size() && line[n] >= 'A' && line[n] <= 'Z') ++n;
@@ -3484,7 +3486,8 @@ int relationCodeOf(std::string_view line) {
     code = line[1] == 'G' ? lcWG : line[1] == 'L' ? lcWL : 0;
   const char next = line[n];
   if (code != 0) return next == ',' ? code : -1;
-  return next == ',' || next == ';' ? 0 : -1;
+  if (next != ',' && next != ';') return -1;
+  return n == 1 && line[0] == 'C' ? lcC : 0;
 }
 
 }  // namespace
@@ -3501,7 +3504,7 @@ void bzMergeProcess::collectTargets(std::string_view record, const WrittenRecord
     from = end + 1;
     const int code = relationCodeOf(line);
     if (code < 0) break;  // the walk reads it another way; no guess past it
-    if (code == 0) continue;
+    if (code == 0 || code == lcC) continue;
     if (!runs.take(code)) break;
     const int input = runs.input();
     if (input != 0 && input != 1) continue;
@@ -3592,6 +3595,7 @@ bool bzMergeProcess::resolveChunk(std::string_view text, std::size_t first, std:
       if (code == 0) continue;
       chunk.text.append(record.substr(kept, start - kept));
       kept = from;
+      if (code == lcC) continue;  // not copied
       if (!runs.take(code)) return false;
       fieldCount = cutFields(line, fields);
       if (fieldCount > kFields) return false;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,6 +211,17 @@ std::string oddLines() {
   return d;
 }
 
+// The descriptive input with comment lines inside a record, one of them
+// among its relation lines, and no empty line: the part result holds them
+// while comments are kept, and the second pass's quick way reads them.
+std::string commentsInRecord() {
+  std::string d = readFile(kData + "opis.swd");
+  d.insert(d.find("RD,,G5KLU,K1,8,;"),
+           "RD,,G5KLU,K2,9,;\r\nC;w rekordzie\r\nD,G5PEW,D,0.7;\r\nC;przed relacja\r\n"
+           "WL,G5RDZE,7;\r\nC;na koncu\r\nX;\r\n");
+  return d;
+}
+
 // text with its first from made to.
 std::string changed(const std::string& text, const std::string& from, const std::string& to) {
   std::string out = text;
@@ -225,6 +237,7 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
   const std::string small = readFile(kData + "geometria.swd");
   const std::string large = manyObjects(40000);
   const std::string odd = oddLines();
+  const std::string commented = commentsInRecord();
   // An object of a type outside the catalogue deep in a large input, and a
   // geometric object in a descriptive one (the numbering refuses it).
   const std::string outside = changed(large, "RD,,G5KLU,M39000,", "RD,,G5XYZ,M39000,");
@@ -253,6 +266,10 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
       {"odd lines, comments kept", odd, small, {}, done, false, true},
       {"odd lines, comments skipped", small, odd, {true}, done, true, true},
       {"odd lines, blanks kept", odd, small, {false, false}, done, false, true},
+      // Nothing sends these to the second pass's walk: the quick way drops
+      // the comment lines as the walk's reader does.
+      {"comments in a record, comments kept", commented, small, {}, done, true, true},
+      {"comments in a record, comments skipped", small, commented, {true}, done, true, true},
       {"a type outside the catalogue", outside, small, {}, done, true, true},
       {"an object the numbering refuses", refused, small, {}, numbering, false, false},
       {"a line the reader refuses in the input", broken, small, {}, declined, false, false},
@@ -300,6 +317,88 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
       EXPECT_EQ(quick.files[i].status, walk.files[i].status) << i;
     }
   }
+}
+
+// Small changes a user's file may carry, at random lines of the objects'
+// section: comment lines inside and between records, a comment after a
+// line's ";", blanks around a field, empty lines, a relation line given
+// twice. Whatever the settings, the quick ways give what the walks give, or
+// leave the input or the part result to them.
+std::string withRandomChanges(std::string text, std::mt19937& random) {
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::size_t so = text.find("SO;\r\n") + 5;
+  for (std::size_t n = 1 + below(4); n > 0; --n) {
+    // The start of a line from the section's first record to its "SX" line.
+    std::vector<std::size_t> starts;
+    const std::size_t sx = text.find("\r\nSX;", so) + 2;
+    for (std::size_t at = so; at <= sx; at = text.find('\n', at) + 1) starts.push_back(at);
+    const std::size_t at = starts[below(starts.size())];
+    const std::size_t end = text.find("\r\n", at);
+    const std::string number = std::to_string(below(1000));
+    switch (below(6)) {
+      case 0:
+      case 1:  // a comment line before the line
+        text.insert(at, "C;uwaga " + number + "\r\n");
+        break;
+      case 2:  // a comment after the line's ";"
+        if (at < sx) text.insert(end, " komentarz " + number);
+        break;
+      case 3: {  // a blank around one of its fields
+        const std::size_t comma = text.find(',', at);
+        if (comma < end) text.insert(comma + below(2), " ");
+        break;
+      }
+      case 4:  // an empty line
+        text.insert(at, "\r\n");
+        break;
+      default:  // the line given twice, when it is a relation line
+        if (text.compare(at, 3, "WL,") == 0 || text.compare(at, 3, "WG,") == 0 ||
+            text.compare(at, 2, "P,") == 0)
+          text.insert(at, text.substr(at, end + 2 - at));
+        break;
+    }
+  }
+  return text;
+}
+
+TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGiveOnRandomChanges) {
+  const std::string pair[] = {readFile(kData + "opis_pelny.swd"),
+                              readFile(kData + "geometria_pelna.swd")};
+  std::mt19937 random(20261213);
+  int direct = 0;
+  for (int round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    std::string inputs[2] = {pair[0], pair[1]};
+    // One input changed, or both.
+    const unsigned changedOnes = 1 + random() % 3;
+    for (unsigned i = 0; i < 2; ++i)
+      if (changedOnes & (1u << i)) inputs[i] = withRandomChanges(inputs[i], random);
+    const bool swapped = random() % 2 == 1;
+    Options options;
+    options.skipComments = random() % 2 == 1;
+    options.skipWhiteChars = random() % 4 != 0;
+    const std::string& first = inputs[swapped ? 1 : 0];
+    const std::string& second = inputs[swapped ? 0 : 1];
+    const Outcome walk = merge(first, second, options, true);
+    const Outcome quick = merge(first, second, options, false);
+    direct += quick.direct ? 1 : 0;
+    EXPECT_EQ(quick.written, walk.written);
+    EXPECT_FALSE(quick.critical);
+    EXPECT_EQ(quick.lines, walk.lines) << "quick:\n"
+                                       << dump(quick.lines) << "walk:\n"
+                                       << dump(walk.lines);
+    EXPECT_TRUE(quick.folder == walk.folder);
+    EXPECT_EQ(quick.errors, walk.errors);
+    EXPECT_EQ(quick.warnings, walk.warnings);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(quick.files[i].errors, walk.files[i].errors) << i;
+      EXPECT_EQ(quick.files[i].warnings, walk.files[i].warnings) << i;
+      EXPECT_EQ(quick.files[i].status, walk.files[i].status) << i;
+    }
+  }
+  // The changes leave many pairs to the quick second pass: it is what the
+  // comparison is about.
+  EXPECT_GT(direct, 20);
 }
 
 // The fresh record identifiers of the several chunks run on from the first
