@@ -757,10 +757,12 @@ void bzMergeProcess::reportProgramError(const plat::Exception& e) {
   state->setProcessPosition(fileSize);
 }
 
+// A finding of the kind check: it is about the pair, not one file, so it is
+// counted in no file's errors and in no total (the summary's total is the
+// sum of the files' lines it lists).
 void bzMergeProcess::reportMergeError(int code, int fileIdx) {
   const mgError error(static_cast<mgErrorCode>(code));
   addToReport(code, rmError, fileIdx, mgError::rsSO, 1, 0, error.message);
-  ++totalErrors;
 }
 
 std::string_view bzMergeProcess::field(const sxLine& line, std::size_t i) const {

@@ -594,7 +594,14 @@ TEST(bzMergeProcess, KindCheckFindings) {
     for (const Line& l : c.freeLines) EXPECT_TRUE(o.has(l));
     EXPECT_TRUE(o.has(kInterrupted));
     EXPECT_FALSE(r.snapshot.reached);
-    EXPECT_EQ(o.totalErrors, 1u);  // the kind error counts
+    // The kind error's line is counted in neither file, so in no total:
+    // the summary's total agrees with its per-file lines.
+    EXPECT_EQ(o.totalErrors, 0u);
+    EXPECT_TRUE(o.has(freeLine("Sumaryczna liczba błędów    : 0"))) << dump(o);
+    for (const Line& l : o.lines)
+      if (l.text.starts_with(plat::cp("  => liczba błędów"))) {
+        EXPECT_TRUE(l.text.ends_with(": 0")) << l.text;
+      }
     EXPECT_EQ(p->kind(0), c.kind0);
     EXPECT_EQ(p->kind(1), c.kind1);
   }
