@@ -19,9 +19,10 @@ int runProcess(const char* action, const char* reportPath, const char* path,
   if (outputDir) run.settings.outputDir = outputDir;
   return run.timed<Process>(reportPath, [&](Process& process) {
     std::printf(
-        "%s:        %.1f MiB in %.3f s = %.1f MiB/s, %u records, %u errors, %u warnings, "
+        "%s:        %.1f MiB in %.3f s = %.1f MiB/s, %llu records, %u errors, %u warnings, "
         "document %s, peak RSS %.1f MiB\n",
-        action, run.mib(), run.seconds, run.mibPerSecond(), run.state.getRecordsNumber(),
+        action, run.mib(), run.seconds, run.mibPerSecond(),
+        static_cast<unsigned long long>(run.state.getRecordsNumber()),
         run.state.getTotalErrorsNum(), run.state.getTotalWarnsNum(),
         process.documentWritten(0) ? "written" : "missing", run.peakMiB);
     return process.failedCritically() || !process.documentWritten(0) ? 2 : 0;

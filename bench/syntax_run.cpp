@@ -15,9 +15,10 @@ int main(int argc, char** argv) {
   bench::Run run(std::vector<std::string>(argv + 2, argv + argc));
   return run.timed<swde::bzSyntaxProcess>(argv[1], [&](swde::bzSyntaxProcess& process) {
     std::printf(
-        "syntax:    %.1f MiB in %.3f s = %.1f MiB/s, %u records, %u errors, peak RSS %.1f "
+        "syntax:    %.1f MiB in %.3f s = %.1f MiB/s, %llu records, %u errors, peak RSS %.1f "
         "MiB\n",
-        run.mib(), run.seconds, run.mibPerSecond(), run.state.getRecordsNumber(),
+        run.mib(), run.seconds, run.mibPerSecond(),
+        static_cast<unsigned long long>(run.state.getRecordsNumber()),
         run.state.getTotalErrorsNum(), run.peakMiB);
     return process.failedCritically() ? 2 : 0;
   });

@@ -102,7 +102,7 @@ void bzProcessState::setFileFormatVersion(double version) {
   changesCount_.fetch_add(1);
 }
 
-void bzProcessState::setRecordsNumber(std::uint32_t n) {
+void bzProcessState::setRecordsNumber(std::uint64_t n) {
   Guard guard(lock_);
   recordsNumber_.store(n);
   changesCount_.fetch_add(1);

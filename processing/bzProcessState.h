@@ -45,7 +45,7 @@ class OLVCORE_API bzProcessState {
   // Read without the lock.
   std::int32_t getChangesCount() const { return changesCount_.load(); }
   double getFileFormatVersion() const { return fileFormatVersion_.load(); }
-  std::uint32_t getRecordsNumber() const { return recordsNumber_.load(); }
+  std::uint64_t getRecordsNumber() const { return recordsNumber_.load(); }
 
   // Each setter stores its value and raises the change count by one, also
   // when the value is unchanged.
@@ -58,7 +58,7 @@ class OLVCORE_API bzProcessState {
   void setTotalWarnsNum(std::uint32_t n);
   void setFileFormat(const AnsiString& format);
   void setFileFormatVersion(double version);
-  void setRecordsNumber(std::uint32_t n);
+  void setRecordsNumber(std::uint64_t n);
   // Stores info as entry i; an i past the end grows the array with zero
   // entries up to it. A negative i changes nothing, not even the count.
   void setFileInfo(const FileInfo& info, int i);
@@ -79,7 +79,7 @@ class OLVCORE_API bzProcessState {
   mutable plat::TCriticalSection lock_;
   AnsiString fileFormat_;
   std::atomic<double> fileFormatVersion_{0.0};
-  std::atomic<std::uint32_t> recordsNumber_{0};
+  std::atomic<std::uint64_t> recordsNumber_{0};
 };
 
 }  // namespace swde

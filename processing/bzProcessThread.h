@@ -236,7 +236,7 @@ class OLVCORE_API bzProcessThread {
   FileInfo current{};
   std::uint32_t totalWarns = 0;
   std::uint32_t totalErrors = 0;
-  std::uint32_t recordsCount = 0;
+  std::uint64_t recordsCount = 0;
   std::uint64_t fileSize = 0;
   plat::ComPtr<PlikSW> fileObject;
   std::uint8_t fileType = 0;

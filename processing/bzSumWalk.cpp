@@ -14,7 +14,7 @@ void bzSumWalk::restart() {
 }
 
 bzSumWalk::Ends bzSumWalk::feed(int code, std::string_view text, bzDocCounters& counters,
-                                std::uint32_t& records) {
+                                std::uint64_t& records) {
   if (isSectionStart(code)) {
     inSection = true;
     sectionCode = code;

@@ -31,7 +31,7 @@ class OLVCORE_API bzSumWalk {
   // text to the sums that cover the line: the file's unless the line ends
   // the file, the section's and the record's unless it ends them. The end
   // line's own label and sum go to its sum through the caller.
-  Ends feed(int code, std::string_view text, bzDocCounters& counters, std::uint32_t& records);
+  Ends feed(int code, std::string_view text, bzDocCounters& counters, std::uint64_t& records);
   // No section in hand any more (after its end line was used).
   void endSection();
   // No record in hand any more.

@@ -105,6 +105,9 @@ TEST(bzProcessState, EverySetterStoresItsValueAndRaisesTheCountByOne) {
       {[&] { s.setFileFormat("SWING"); }, [&] { return s.getFileFormat() == "SWING"; }},
       {[&] { s.setFileFormatVersion(2.07); }, [&] { return s.getFileFormatVersion() == 2.07; }},
       {[&] { s.setRecordsNumber(99); }, [&] { return s.getRecordsNumber() == 99u; }},
+      // Past 2^32 records the count goes on, not round.
+      {[&] { s.setRecordsNumber(6000000001ULL); },
+       [&] { return s.getRecordsNumber() == 6000000001ULL; }},
       {[&] {
          s.setFileInfo(FileInfo{1, 2, FileInfo::Opened}, 0);
        },
