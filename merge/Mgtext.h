@@ -148,5 +148,18 @@ using mgShortText = mgTextOf<8>;
 static_assert(sizeof(mgText) == 16);
 static_assert(sizeof(mgShortText) == 8);
 static_assert(std::endian::native == std::endian::little, "the count shares the last bytes");
+// The eight-byte form tells its pointer from bytes in place by the last
+// byte: it takes an eight-byte pointer whose top byte is zero in every user
+// address, as on x86-64 (user addresses below 2^47, or 2^56 with five-level
+// page tables). Where the top byte may carry a tag (memory tagging on other
+// processors, the hardware-assisted sanitizer), a pointer would be taken for
+// a text.
+static_assert(sizeof(const char*) == sizeof(std::uint64_t), "the pointer fills the form");
+#if defined(__x86_64__) && !defined(__SANITIZE_HWADDRESS__)
+inline constexpr bool kTopAddressByteZero = true;
+#else
+inline constexpr bool kTopAddressByteZero = false;
+#endif
+static_assert(kTopAddressByteZero, "user addresses must leave the pointer's top byte zero");
 
 }  // namespace swde

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -51,10 +52,17 @@ struct LargeAllocator {
 template <class T>
 using LargeVector = std::vector<T, LargeAllocator<T>>;
 
+// In a debug build, an element of a plain type made without a value holds
+// this byte in every byte until it is given one; allFilled finds one that
+// never was.
+inline constexpr unsigned char kUnfilled = 0xA5;
+
 // The same memory, but an element made without a value is left as it is
 // (a plain number holds whatever the memory held): for tables filled whole
 // right after they are sized, by several threads each its share, so that no
-// one thread makes every page of them first.
+// one thread makes every page of them first. A slot the filling missed would
+// hand on whatever the memory held: a debug build marks every such slot, so
+// that assert(allFilled(table)) after the filling catches it.
 template <class T>
 struct LargeTableAllocator : LargeAllocator<T> {
   using value_type = T;
@@ -68,6 +76,10 @@ struct LargeTableAllocator : LargeAllocator<T> {
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;
+#ifndef NDEBUG
+    if constexpr (std::is_trivially_default_constructible_v<U>)
+      std::memset(static_cast<void*>(p), kUnfilled, sizeof(U));
+#endif
   }
   template <class U, class... Args>
   void construct(U* p, Args&&... args) {
@@ -81,5 +93,22 @@ struct LargeTableAllocator : LargeAllocator<T> {
 
 template <class T>
 using LargeTable = std::vector<T, LargeTableAllocator<T>>;
+
+// Whether every element of a table of a plain type was given a value since
+// it was sized (debug builds; true in others, which mark nothing). Meant for
+// assert: it reads the whole table.
+template <class T>
+bool allFilled(const LargeTable<T>& table) noexcept {
+#ifndef NDEBUG
+  if constexpr (std::is_trivially_default_constructible_v<T>) {
+    unsigned char unfilled[sizeof(T)];
+    std::memset(unfilled, kUnfilled, sizeof unfilled);
+    for (const T& e : table)
+      if (std::memcmp(&e, unfilled, sizeof(T)) == 0) return false;
+  }
+#endif
+  static_cast<void>(table);
+  return true;
+}
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -547,6 +548,7 @@ void bzMergeProcess::noteMadeOrder(int input) {
         for (std::size_t i = from; i < to; ++i) made[i] = list[i].get();
       },
       neverStop);
+  assert(plat::allFilled(made));
 }
 
 void bzMergeProcess::awaitSorted(int input) {
@@ -1643,6 +1645,8 @@ class MemoryOrder {
             for (std::size_t i = from; i < to; ++i) place_[sortedFrom[i]] = i;
           },
           neverStop);
+      // Every place taken once: sortedFrom is a permutation of the list.
+      assert(plat::allFilled(place_));
     }
   }
   // The j-th object in that order, and its position in the list.
@@ -1756,6 +1760,10 @@ void bzMergeProcess::appendPart(const mgObject& o, int k, WrittenRecord& written
     else
       spoolFiles[o.fileIndex]->appendLinesFromFile(offset, o.textLength[k], text);
   }
+  // No way of writing a record gives it more than kMaxRuns runs: an
+  // object's three parts, a pair's g 0, d 0 and g 2, or an object's parts 0
+  // and 2 and the precinct line.
+  assert(written.count < WrittenRecord::kMaxRuns);
   written.inputs[written.count] = static_cast<std::int8_t>(o.fileIndex);
   written.runs[written.count++] = {&o, o.references[k]};
 }
@@ -1827,6 +1835,7 @@ void bzMergeProcess::writeWithPrecinct(const mgObject& o, std::string_view preci
   batch.text += "WL,G5ROBR,";
   batch.text.append(precinctId);
   batch.text += ";\r\n";
+  assert(written.count < WrittenRecord::kMaxRuns);
   written.inputs[written.count] = -1;
   WrittenRun& run = written.runs[written.count++];
   run.source = nullptr;
@@ -1936,6 +1945,13 @@ bool bzMergeProcess::mergeObjects() {
     TextPool texts;
     // The room the records are handed into on this thread, in order: its
     // pages are made by the chunks' threads, each its share, ahead of it.
+    // Each written step is one record, which goes into the room reserved
+    // for it: a reallocation would move the records off the pages the
+    // chunks' threads fault in here.
+    assert(writtenRecords.capacity() - writtenRecords.size() >=
+           static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const Step& s) {
+             return s.way != Way::none && s.way != Way::special;
+           })));
     auto* const room = reinterpret_cast<char*>(writtenRecords.data() + writtenRecords.size());
     const std::size_t roomBytes =
         (writtenRecords.capacity() - writtenRecords.size()) * sizeof(WrittenRecord);

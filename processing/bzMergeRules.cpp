@@ -1,6 +1,7 @@
 #include "processing/bzMergeRules.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "platform/Format.h"
@@ -314,9 +315,11 @@ plat::LargeTable<std::size_t> bzMergeRules::sortedOrder(
     std::sort(entries.begin() + static_cast<std::ptrdiff_t>(bounds[k]),
               entries.begin() + static_cast<std::ptrdiff_t>(bounds[k + 1]), less);
   });
+  assert(plat::allFilled(entries));
   plat::LargeTable<std::size_t> order(n);
   if (parts == 1) {
     for (std::size_t i = 0; i < n; ++i) order[i] = entries[i].index;
+    assert(plat::allFilled(order));
     return order;
   }
   // The sorted parts are merged two by two, a level at a time, every merge
@@ -374,6 +377,7 @@ plat::LargeTable<std::size_t> bzMergeRules::sortedOrder(
     });
     if (!last) entries.swap(merged);
   }
+  assert(plat::allFilled(order));
   return order;
 }
 

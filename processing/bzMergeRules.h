@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -134,6 +135,7 @@ class OLVCORE_API bzMergeRules {
     plat::inRuns(n, kPerRun, [&](std::size_t a, std::size_t b) {
       for (std::size_t i = a; i < b; ++i) objects[i] = &*list[i];
     });
+    assert(plat::allFilled(objects));
     plat::LargeTable<std::size_t> order = sortedOrder(objects);
     // Each place of the list takes the object the order puts there: the
     // objects are all in objects, so no place needs another's.

@@ -88,4 +88,28 @@ TEST(LargeMemory, TableKeepsWhatItIsGivenAndMakesClassesWhole) {
   EXPECT_EQ(whole, made.size());
 }
 
+// A slot that the filling of a table missed is found in a debug build,
+// wherever it lies, in a table sized at once or grown.
+TEST(LargeMemory, DebugBuildsFindATableSlotNeverFilled) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "slots are marked in debug builds only";
+#else
+  const std::size_t n = plat::kLargeMemory / sizeof(std::uint64_t) + 3;
+  for (const std::size_t missed : {std::size_t{0}, n / 2, n - 1}) {
+    SCOPED_TRACE(missed);
+    plat::LargeTable<std::uint64_t> t(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (i != missed) t[i] = i;
+    EXPECT_FALSE(plat::allFilled(t));
+    t[missed] = 0;
+    EXPECT_TRUE(plat::allFilled(t));
+    t.resize(n + 10);
+    EXPECT_FALSE(plat::allFilled(t));
+  }
+  plat::LargeTable<const void*> pointers(1000);
+  for (const void*& p : pointers) p = &pointers;
+  EXPECT_TRUE(plat::allFilled(pointers));
+#endif
+}
+
 }  // namespace
