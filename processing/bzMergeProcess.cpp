@@ -1870,17 +1870,36 @@ bool bzMergeProcess::mergeObjects() {
     state->setRecordsNumber(recordsCount);
   };
   // The progress record (four locked stores) is brought up to date when
-  // updateInterval has passed, the clock read once every kProgressStep
-  // objects, and at the end of each walk.
-  constexpr std::size_t kProgressStep = 256;
+  // updateInterval has passed, the clock read once a chunk of records
+  // written, and at the end of each walk.
   std::uint64_t lastProgress = tickCount();
-  std::size_t steps = 0;
-  auto progressDue = [&] {
-    if (++steps % kProgressStep != 0) return;
+  auto progressByClock = [&] {
     const std::uint64_t now = tickCount();
     if (now - lastProgress <= updateInterval) return;
     lastProgress = now;
     progress();
+  };
+  // What the walk over a list's steps beside the writing of its records
+  // finds, in list order. It is the walk's own output, which neither the
+  // writing threads nor the owner touch while the walk runs; the owner takes
+  // it over once the walk has been joined, so that the report, the counts
+  // and the lists set aside are written on the owner's thread alone.
+  struct Found {
+    struct Finding {
+      int code;
+      const mgObject* object;
+    };
+    std::vector<Finding> findings;
+    std::vector<mgObject*> special;    // set aside for the end
+    std::vector<mgObject*> precincts;  // paired precincts, for the set-aside ones
+  };
+  auto takeOver = [&](const Found& found) {
+    for (const Found::Finding& f : found.findings) {
+      const bool lacking = f.code == meNoPartForObject || f.code == meNoTypeForObject;
+      reportObjectFinding(f.code, *f.object, lacking ? missingPart(f.object->part) : "");
+    }
+    specialGeoObjects.insert(specialGeoObjects.end(), found.special.begin(), found.special.end());
+    mergedPrecincts.insert(mergedPrecincts.end(), found.precincts.begin(), found.precincts.end());
   };
   // The objects themselves are read only where the hashes meet.
   auto mergedBefore = [&](const mgObject& o, std::size_t hash) {
@@ -1942,6 +1961,9 @@ bool bzMergeProcess::mergeObjects() {
   auto writeSteps = [&](const mgObjectList& list, const plat::LargeVector<Step>& steps) {
     const std::size_t chunks = chunksOf(list.size());
     std::vector<RecordBatch> batches(chunks);
+    // The objects each chunk's steps stand for (a pair is two), added to the
+    // count in order on this thread.
+    std::vector<std::uint64_t> objects(chunks, 0);
     TextPool texts;
     // The room the records are handed into on this thread, in order: its
     // pages are made by the chunks' threads, each its share, ahead of it.
@@ -1968,7 +1990,9 @@ bool bzMergeProcess::mergeObjects() {
               prefetchObject(list[i + kAhead].get());
             if (i + kAhead / 2 < end && steps[i + kAhead / 2].way != Way::none)
               spoolAhead(list[i + kAhead / 2].get());
-            if (steps[i].way != Way::none) writeStep(*list[i], steps[i], batches[k]);
+            if (steps[i].way == Way::none) continue;
+            writeStep(*list[i], steps[i], batches[k]);
+            objects[k] += steps[i].way == Way::paired ? 2 : 1;
           }
           return true;
         },
@@ -1976,6 +2000,8 @@ bool bzMergeProcess::mergeObjects() {
           saveBatch(batches[k]);
           texts.give(batches[k].text);
           std::vector<WrittenRecord>().swap(batches[k].records);
+          recordsCount += objects[k];
+          progressByClock();
         },
         stopped, oneThread);
   };
@@ -2093,44 +2119,44 @@ bool bzMergeProcess::mergeObjects() {
     }
 
     // The findings and the objects set aside, in order, on a thread of
-    // their own while the records are written: neither reads what the other
-    // changes.
+    // their own while the records are written: it reads the steps only,
+    // which nothing changes meanwhile, and writes its own output only.
+    Found firstFound;
     auto firstFindings = [&](const std::atomic<bool>& giveUp) {
       for (std::size_t i = 0; i < first.size(); ++i) {
         if (giveUp.load() || isTerminated()) return false;
         const Step& s = firstSteps[i];
-        if (s.way == Way::none) continue;
-        ++recordsCount;
+        mgObject* o = first[i].get();
         switch (s.way) {
           case Way::special:
-            specialGeoObjects.push_back(first[i].get());
+            firstFound.special.push_back(o);
             break;
           case Way::before:
-            reportObjectFinding(meObjectMergedBefore, *first[i]);
+            firstFound.findings.push_back({meObjectMergedBefore, o});
             break;
           case Way::outdated:
-            reportObjectFinding(meObjectOutdated, *first[i]);
+            firstFound.findings.push_back({meObjectOutdated, o});
             break;
           case Way::paired:
-            if (s.precinct) mergedPrecincts.push_back(first[i].get());
-            ++recordsCount;
+            if (s.precinct) firstFound.precincts.push_back(o);
             break;
           case Way::alone:
             // A candidate of the same key is always one of the same type.
-            reportObjectFinding(s.sameKey ? meNoPartForObject : meNoTypeForObject, *first[i],
-                                missingPart(first[i]->part));
+            firstFound.findings.push_back({s.sameKey ? meNoPartForObject : meNoTypeForObject, o});
             break;
           default:
             break;
         }
-        progressDue();
       }
       return true;
     };
     {
       SideCheck findings(firstFindings);
-      if (!writeSteps(first, firstSteps)) return;  // stopped
-      if (!findings.verdict()) return;             // stopped
+      const bool written = writeSteps(first, firstSteps);
+      // What the walk found up to a stop is reported all the same.
+      const bool walked = findings.verdict();
+      takeOver(firstFound);
+      if (!written || !walked) return;  // stopped
     }
     progress();
     plat::LargeVector<Step>().swap(firstSteps);
@@ -2163,27 +2189,27 @@ bool bzMergeProcess::mergeObjects() {
         },
         stopped);
     if (!looked2) return;  // stopped
+    Found secondFound;
     auto secondFindings = [&](const std::atomic<bool>& giveUp) {
       for (std::size_t i = 0; i < second.size(); ++i) {
         if (giveUp.load() || isTerminated()) return false;
         const Step& s = secondSteps[i];
-        if (s.way == Way::none) continue;
-        mgObject& o = *second[i];
-        ++recordsCount;
+        mgObject* o = second[i].get();
         if (s.way == Way::special)
-          specialGeoObjects.push_back(&o);
+          secondFound.special.push_back(o);
         else if (s.way == Way::before)
-          reportObjectFinding(meObjectMergedBefore, o);
+          secondFound.findings.push_back({meObjectMergedBefore, o});
         else if (s.way == Way::alone)
-          reportObjectFinding(meNoTypeForObject, o, missingPart(o.part));
-        progressDue();
+          secondFound.findings.push_back({meNoTypeForObject, o});
       }
       return true;
     };
     {
       SideCheck findings(secondFindings);
-      if (!writeSteps(second, secondSteps)) return;  // stopped
-      if (!findings.verdict()) return;               // stopped
+      const bool written = writeSteps(second, secondSteps);
+      const bool walked = findings.verdict();
+      takeOver(secondFound);
+      if (!written || !walked) return;  // stopped
     }
     progress();
     plat::LargeVector<Step>().swap(secondSteps);
