@@ -1,5 +1,6 @@
 #include "merge/Mgobject.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -67,40 +68,36 @@ void destroyObjects(const Runs& objects) noexcept {
   });
 }
 
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-
-// The sanitizer watches every object on its own.
-void* mgObject::operator new(std::size_t size) {
-  return ::operator new(size);
-}
-
-void mgObject::operator delete(void* p, std::size_t) noexcept {
-  ::operator delete(p);
-}
-
-void mgObject::destroy(std::initializer_list<Run> runs) noexcept {
-  const Runs objects(runs);
-  destroyObjects(objects);
-  objects.each(0, objects.size(), [](mgObject* o) { ::operator delete(o); });  // null: nothing
-}
-
-mgObjectBatch::~mgObjectBatch() = default;
-
-std::unique_ptr<mgObject> mgObjectBatch::make() {
-  return std::make_unique<mgObject>();
-}
-
-#else
-
-namespace {
-
 // Each object starts on a 64-byte boundary (the slabs are page-aligned), so
 // that its fields lie in the lines its layout plans.
 constexpr std::size_t kStride = (sizeof(mgObject) + 63) / 64 * 64;
 constexpr std::size_t kFirstSlab = 64 * 1024;
 constexpr std::size_t kLargestSlab = 8 * 1024 * 1024;
+
+// Under AddressSanitizer the slabs are poisoned by hand, as its own heap is:
+// a fresh slab whole and every object given back, an object unpoisoned only
+// as it is handed out to be made. So a use of an object after its delete,
+// or of slab memory no object was made in, is reported like a use of a freed
+// heap block (as a "use-after-poison"). The macros do nothing in other
+// builds. The allocator itself reads and writes the link a freed object
+// holds: it unpoisons that word around each access.
+void poison(void* p, std::size_t bytes) noexcept {
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+}
+void unpoison(void* p, std::size_t bytes) noexcept {
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+}
+void* linkOf(void* p) noexcept {
+  unpoison(p, sizeof(void*));
+  void* next = *static_cast<void**>(p);
+  poison(p, sizeof(void*));
+  return next;
+}
+void setLink(void* p, void* next) noexcept {
+  unpoison(p, sizeof(void*));
+  *static_cast<void**>(p) = next;
+  poison(p, sizeof(void*));
+}
 
 // Gives slabs back to the system. Freeing their pages is most of the cost,
 // and the removal of a mapping does it on one thread: a large lot has its
@@ -131,11 +128,15 @@ struct Slabs {
   std::size_t live = 0;
   std::vector<std::pair<void*, std::size_t> > mapped;
 
+  // An object's memory, unpoisoned to be made in.
   void* take() {
     std::lock_guard<std::mutex> hold(lock);
-    return takeLocked();
+    void* p = takeLocked();
+    unpoison(p, sizeof(mgObject));
+    return p;
   }
-  // count more objects' memory onto out, under one lock.
+  // count more objects' memory onto out, under one lock; poisoned until
+  // each is made.
   void takeMany(std::size_t count, std::vector<void*>& out) {
     std::lock_guard<std::mutex> hold(lock);
     for (std::size_t i = 0; i < count; ++i) out.push_back(takeLocked());
@@ -143,7 +144,7 @@ struct Slabs {
   void* takeLocked() {
     if (freed) {
       void* p = freed;
-      freed = *static_cast<void**>(p);
+      freed = linkOf(p);
       ++live;
       return p;
     }
@@ -158,6 +159,7 @@ struct Slabs {
         plat::unmapMemory(slab, size);
         throw;
       }
+      poison(slab, size);
       next = static_cast<char*>(slab);
       end = next + size;
       if (nextSize < kLargestSlab) nextSize *= 2;
@@ -200,7 +202,8 @@ struct Slabs {
     void* tail = nullptr;
     each([&head, &tail](void* p) {
       if (!p) return;
-      *static_cast<void**>(p) = head;
+      poison(p, sizeof(mgObject));
+      setLink(p, head);
       if (!head) tail = p;
       head = p;
     });
@@ -210,7 +213,7 @@ struct Slabs {
       releaseAllLocked();
       return;
     }
-    *static_cast<void**>(tail) = freed;
+    setLink(tail, freed);
     freed = head;
     live -= given;
   }
@@ -271,14 +274,13 @@ std::unique_ptr<mgObject> mgObjectBatch::make() {
     std::reverse(memory_.begin(), memory_.end());
   }
   void* p = memory_.back();
+  unpoison(p, sizeof(mgObject));
   // Made in the memory its own operator new would give: delete takes it
   // back the usual way.
   std::unique_ptr<mgObject> o(::new (p) mgObject);
   memory_.pop_back();
   return o;
 }
-
-#endif
 
 void mgObject::destroy(mgObject* const* objects, std::size_t count) noexcept {
   destroy({Run{objects, count}});

@@ -1,5 +1,6 @@
 #include "platform/LargeMemory.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -22,27 +23,6 @@ void populateMemory(void* p, std::size_t bytes) noexcept {
   static_cast<void>(::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-
-// The sanitizer watches every block on its own.
-void* mapMemory(std::size_t bytes) {
-  return std::memset(::operator new(bytes), 0, bytes);
-}
-
-void unmapMemory(void* p, std::size_t) noexcept {
-  ::operator delete(p);
-}
-
-void* allocateLarge(std::size_t bytes) {
-  return ::operator new(bytes);
-}
-
-void freeLarge(void* p, std::size_t) noexcept {
-  ::operator delete(p);
-}
-
-#else
-
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -57,6 +37,10 @@ void* mapMemory(std::size_t bytes) {
   const std::size_t size = mappedSize(bytes == 0 ? 1 : bytes);
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
+  // Under AddressSanitizer the rest of the last page, past what was asked
+  // for, is poisoned: a read or write past the end is reported as one past
+  // a heap block is (nothing in other builds).
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + bytes, size - bytes);
   // Only a hint: where the system has no huge pages to lend, the pages are
   // the usual ones.
   if (size >= kHugePage) static_cast<void>(::madvise(p, size, MADV_HUGEPAGE));
@@ -64,7 +48,11 @@ void* mapMemory(std::size_t bytes) {
 }
 
 void unmapMemory(void* p, std::size_t bytes) noexcept {
-  if (p) ::munmap(p, mappedSize(bytes == 0 ? 1 : bytes));
+  if (!p) return;
+  const std::size_t size = mappedSize(bytes == 0 ? 1 : bytes);
+  // The next mapping at this address starts clean.
+  ASAN_UNPOISON_MEMORY_REGION(p, size);
+  ::munmap(p, size);
 }
 
 void* allocateLarge(std::size_t bytes) {
@@ -78,7 +66,5 @@ void freeLarge(void* p, std::size_t bytes) noexcept {
   else
     unmapMemory(p, bytes);
 }
-
-#endif
 
 }  // namespace plat

@@ -110,6 +110,41 @@ TEST(MgObject, BatchesOnSeveralThreadsGiveTheirLeftoversBackTogether) {
   kept.reset();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer sees inside the slabs: an object used after its delete and
+// slab memory a batch holds for objects not made yet are reported, while the
+// slab stays mapped for the objects alive.
+TEST(MgObjectDeathTest, UsesOfSlabMemoryNoObjectHoldsAreReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::unique_ptr<mgObject> kept(new mgObject);
+  mgObjectBatch batch;
+  std::unique_ptr<mgObject> made = batch.make();
+  mgObject* gone = new mgObject;
+  gone->objectId = std::string(40, 'g');
+  delete gone;
+  struct Case {
+    const char* what;
+    const volatile void* place;
+  };
+  const Case cases[] = {
+      {"an object after its delete", &gone->textStart},
+      // Past the object made: the slot's padding or the next object's.
+      {"a batch's object not made yet", reinterpret_cast<char*>(made.get()) + sizeof(mgObject)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(static_cast<void>(*static_cast<const volatile std::uint64_t*>(c.place)),
+                 "use-after-poison");
+  }
+  // Memory given back and taken again is made in as usual.
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<mgObject> again(new mgObject);
+    again->objectId = std::string(40, 'a');
+    EXPECT_EQ(again->objectId, std::string(40, 'a'));
+  }
+}
+#endif
+
 }  // namespace
 
 // The parts' places follow from where part 0 starts and the lengths; a length

@@ -112,4 +112,19 @@ TEST(LargeMemory, DebugBuildsFindATableSlotNeverFilled) {
 #endif
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer sees past the end of a mapping of its own, in the rest of
+// its last page.
+TEST(LargeMemoryDeathTest, UseBeyondWhatWasAskedForIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const std::size_t bytes : {plat::kLargeMemory + 1, plat::kLargeMemory + 4000}) {
+    SCOPED_TRACE(bytes);
+    auto* p = static_cast<volatile unsigned char*>(plat::allocateLarge(bytes));
+    p[bytes - 1] = 1;
+    EXPECT_DEATH(p[bytes] = 2, "use-after-poison");
+    plat::freeLarge(const_cast<unsigned char*>(p), bytes);
+  }
+}
+#endif
+
 }  // namespace
