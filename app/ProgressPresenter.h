@@ -47,7 +47,7 @@ class ProgressPresenter {
     AnsiString fileName;
     AnsiString format;
     AnsiString stateMessage;
-    std::uint32_t records = 0;
+    std::uint64_t records = 0;
     // The warning and error labels, when they change.
     std::optional<std::uint32_t> warnings;
     std::optional<std::uint32_t> errors;

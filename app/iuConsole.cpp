@@ -591,7 +591,7 @@ AnsiString iuConsole::statusBlock(const bzProcessState& state) {
   const AnsiString message = state.getStateMessage();
   const AnsiString elapsed = elapsedText(startTime_);
   const AnsiString remaining = remainingText(state);
-  const std::uint32_t records = state.getRecordsNumber();
+  const std::uint64_t records = state.getRecordsNumber();
   AnsiString s = t.stars + "\n";
   s += t.file + fileName + "\n\n";
   s += t.stateText + message + "\n\n";

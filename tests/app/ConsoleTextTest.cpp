@@ -329,14 +329,14 @@ TEST(StatusTimes, StatusBlockLayout) {
   bzProcessState state;
   state.setCurrentFileName("/d/a.swd");
   state.setStateMessage(cp("Przetwarzanie pliku nr 1..."));
-  state.setRecordsNumber(1234);
+  state.setRecordsNumber(6000000001ull);  // past 32 bits
   state.setTotalErrorsNum(7);
   con.now = 0;
   const std::string stars(52, '*');
   EXPECT_EQ(con.console->statusBlock(state),
             cp(stars +
                "\n\nPlik: /d/a.swd\n\nStan: Przetwarzanie pliku nr 1...\n\nUpłynęło: \n\n"
-               "Do końca etapu: \n\nLiczba przetworzonych rekordów: 1234\n\n"
+               "Do końca etapu: \n\nLiczba przetworzonych rekordów: 6000000001\n\n"
                "Liczba błędów: 7\n\n" +
                stars + "\n"));
 }

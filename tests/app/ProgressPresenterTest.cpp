@@ -141,7 +141,7 @@ TEST(ProgressPresenter, LabelsTimesAndTheFinish) {
         s.setFileFormat("SWDE");
         s.setFileFormatVersion(1.5);
         s.setStateMessage(cp("Sprawdzanie składni"));
-        s.setRecordsNumber(77);
+        s.setRecordsNumber(max + 77);
         s.setFileInfo({3, 0, bzProcessState::FileInfo::Finished}, 0);
         s.setFileInfo({1, 4, bzProcessState::FileInfo::Finished}, 1);
         s.setFilesProceeded(2);
@@ -165,7 +165,7 @@ TEST(ProgressPresenter, LabelsTimesAndTheFinish) {
   EXPECT_EQ(v.fileName, "/dane/a.swd");
   EXPECT_EQ(v.format, "SWDE 1.50");
   EXPECT_EQ(v.stateMessage, cp("Sprawdzanie składni"));
-  EXPECT_EQ(v.records, 77u);
+  EXPECT_EQ(v.records, max + 77);
   EXPECT_EQ(v.warnings, 1u);  // of the last file: two of three are done
   EXPECT_EQ(v.errors, 4u);
   EXPECT_EQ(v.stateImages, (std::vector<std::pair<int, int>>{{0, 1}, {1, 0}}));
