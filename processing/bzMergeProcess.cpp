@@ -33,7 +33,10 @@
 #include "platform/CodePage.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/InOrder.h"
 #include "platform/Parts.h"
+#include "platform/Pool.h"
+#include "platform/SideCheck.h"
 #include "processing/bzException.h"
 #include "semantics/Smerrors.h"
 #include "syntax/Sxcodes.h"
@@ -135,99 +138,9 @@ const AnsiString& interruptedText() {
 
 namespace {
 
-// Runs make(k) for the chunks k = 0 .. count - 1 on every core and take(k)
-// for each of them in order on this thread, at most a few chunks per core
-// made ahead of their turn, so that what the made chunks hold stays small;
-// on this thread alone when oneThread is set, on at most most threads when
-// it is not 0.
-// make gives false to give the whole work up; stop() is asked before each
-// chunk is made. True when every chunk was made and taken. An exception of
-// take, or of make (raised at that chunk's turn), ends the work: no thread
-// outlives the call.
-template <class Make, class Take, class Stop>
-bool runInOrder(std::size_t count, Make make, Take take, Stop stop, bool oneThread = false,
-                unsigned most = 0) {
-  enum : int { kFree, kMade, kGivenUp };
-  std::unique_ptr<std::atomic<int>[]> phase(new std::atomic<int>[count]);
-  std::unique_ptr<std::exception_ptr[]> raised(new std::exception_ptr[count]);
-  for (std::size_t k = 0; k < count; ++k) phase[k] = kFree;
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> abandon{false};
-  std::mutex m;
-  std::condition_variable cv;
-  std::size_t taken = 0;  // under m
-  const unsigned cores = oneThread ? 1u
-                         : most    ? most
-                                   : std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t ahead = 4 * static_cast<std::size_t>(cores);
-
-  auto makeOne = [&](std::size_t k) {
-    bool made = false;
-    try {
-      made = !abandon.load() && !stop() && make(k);
-    } catch (...) {
-      raised[k] = std::current_exception();
-    }
-    {
-      std::lock_guard<std::mutex> g(m);
-      if (!made) abandon = true;
-      phase[k] = made ? kMade : kGivenUp;
-    }
-    cv.notify_all();
-  };
-  auto work = [&] {
-    for (;;) {
-      const std::size_t k = next.fetch_add(1);
-      if (k >= count) return;
-      {
-        std::unique_lock<std::mutex> g(m);
-        cv.wait(g, [&] { return k < taken + ahead || abandon.load(); });
-      }
-      makeOne(k);
-    }
-  };
-  std::vector<std::thread> helpers;
-  struct Join {
-    std::vector<std::thread>& helpers;
-    std::atomic<bool>& abandon;
-    std::mutex& m;
-    std::condition_variable& cv;
-    ~Join() {
-      {
-        std::lock_guard<std::mutex> g(m);
-        abandon = true;
-      }
-      cv.notify_all();
-      for (std::thread& t : helpers) t.join();
-    }
-  } join{helpers, abandon, m, cv};
-  try {
-    for (unsigned i = 1; i < cores && i < count; ++i) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer helpers, or none: this thread makes what they leave.
-  }
-  for (std::size_t k = 0; k < count; ++k) {
-    // This thread makes the chunks nobody has taken yet while it waits.
-    while (phase[k].load() == kFree) {
-      const std::size_t j = next.fetch_add(1);
-      if (j < count) {
-        makeOne(j);
-        continue;
-      }
-      std::unique_lock<std::mutex> g(m);
-      cv.wait(g, [&] { return phase[k].load() != kFree; });
-    }
-    if (raised[k]) std::rethrow_exception(raised[k]);
-    if (phase[k].load() != kMade) return false;
-    take(k);
-    {
-      std::lock_guard<std::mutex> g(m);
-      taken = k + 1;
-    }
-    cv.notify_all();
-  }
-  return true;
-}
+using plat::Pool;
+using plat::runInOrder;
+using plat::SideCheck;
 
 // Objects of a list in one chunk of the pairing's work.
 constexpr std::size_t kObjectsPerChunk = 4096;
@@ -241,104 +154,15 @@ bool neverStop() {
   return false;
 }
 
-// body(from, to) for the places [from, to) of a list of count, a chunk at a
-// time on every core (on this thread alone when oneThread is set); false
-// after a stop.
+// body(from, to) over a list of count objects, a chunk at a time on every
+// core (on this thread alone when oneThread is set); false after a stop.
 template <class Body, class Stop>
 bool inChunks(std::size_t count, Body body, Stop stop, bool oneThread = false) {
-  return runInOrder(
-      chunksOf(count),
-      [&](std::size_t k) {
-        body(k * kObjectsPerChunk, std::min(count, (k + 1) * kObjectsPerChunk));
-        return true;
-      },
-      [](std::size_t) {}, stop, oneThread);
+  return plat::inChunks(count, kObjectsPerChunk, body, stop, oneThread);
 }
-
-}  // namespace
-
-namespace {
-
-// What chunks of work are made into (texts, the objects' memory), given back
-// once a chunk is done with it: its memory serves chunk after chunk, its
-// pages made once, not once a chunk.
-template <class T>
-class Pool {
- public:
-  // One given back before, or a new one (an empty text, a null pointer).
-  T take() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (free_.empty()) return T();
-    T item = std::move(free_.back());
-    free_.pop_back();
-    return item;
-  }
-  // item is kept for the next take, and left empty.
-  void give(T& item) noexcept {
-    if constexpr (std::is_same_v<T, AnsiString>) item.clear();  // the room stays
-    std::lock_guard<std::mutex> hold(lock_);
-    try {
-      free_.push_back(std::move(item));
-    } catch (const std::bad_alloc&) {
-      // It goes with its chunk.
-    }
-    item = T();
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<T> free_;
-};
 
 // The texts of chunks, whose room serves chunk after chunk.
 using TextPool = Pool<AnsiString>;
-
-// A check (or any work) run on a thread of its own beside the work it
-// vouches for: told to give up and waited for whatever way its owner leaves.
-class SideCheck {
- public:
-  // check(giveUp) gives the verdict, looking at giveUp as it goes.
-  explicit SideCheck(std::function<bool(const std::atomic<bool>&)> check)
-      : check_(std::move(check)) {
-    try {
-      thread_ = std::thread([this] {
-        try {
-          verdict_ = check_(giveUp_);
-        } catch (...) {
-          raised_ = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // Checked on the owner's thread when the verdict is asked for.
-    }
-  }
-  ~SideCheck() {
-    giveUp();
-    if (thread_.joinable()) thread_.join();
-  }
-  SideCheck(const SideCheck&) = delete;
-  SideCheck& operator=(const SideCheck&) = delete;
-
-  void giveUp() noexcept { giveUp_ = true; }
-  // The verdict once the check has ended (false when it gave up); without a
-  // thread of its own the check runs here unless it was given up. What the
-  // check raised is raised here.
-  bool verdict() {
-    if (thread_.joinable()) {
-      thread_.join();
-      if (raised_) std::rethrow_exception(std::exchange(raised_, nullptr));
-      return verdict_;
-    }
-    return !giveUp_.load() && check_(giveUp_);
-  }
-
- private:
-  std::function<bool(const std::atomic<bool>&)> check_;
-  std::atomic<bool> giveUp_{false};
-  bool verdict_ = false;
-  std::exception_ptr raised_;
-  std::thread thread_;
-};
 
 }  // namespace
 
