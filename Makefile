@@ -2,7 +2,7 @@
 # fresh Debian machine themselves.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan stage check demo clean
+.PHONY: all deps build build-asan build-tsan stage check demo clean
 
 all: build
 
@@ -16,6 +16,16 @@ build: deps
 build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLV_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
+
+# ThreadSanitizer over the merge, the part of the suite that works on many
+# threads at once: only the two test programs that hold the merge's tests are
+# built, and only those tests run (MERGE_TESTS picks them by name: the merge
+# library's, and the merge process's among the processing tests).
+MERGE_TESTS = ^([Mm]g|bzMerge|Merge|StopAfterCommit\.|DamagedInput\.)
+
+build-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOLV_SANITIZE_THREAD=ON
+	cmake --build build-tsan -j $(JOBS) --target test_merge test_processing
 
 # The installer with its payload, as a user gets it: build/stage/olvenSetup
 # installs the suite from build/stage/runimage/ (the default build makes it
@@ -35,6 +45,10 @@ check: build
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --repeat $(CTEST_REPEAT)
+	$(MAKE) --no-print-directory build-tsan
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) --repeat $(CTEST_REPEAT) \
+	    --no-tests=error -R '$(MERGE_TESTS)'
 
 # The authorization and its verification write into build/demo, with a
 # registry of their own there (the document templates come from szablon.reg
@@ -53,4 +67,4 @@ demo: build
 	build/bin/olven sc -pwe samples/scalanie_opis.swd samples/scalanie_geometria.swd -pwy $(DEMO_DIR)/scalony.swd
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan
