@@ -1,6 +1,11 @@
 // CRC-32 with the reflected polynomial 0xEDB88320: one table for every
 // accumulator of the system, built on first use. The register is handed back
 // raw: no final complement.
+//
+// The sums of two pieces of data also give the sum of the two pieces joined,
+// without the bytes: the first piece's sum is carried past the second's
+// length by the operator "times x^(8n) modulo the polynomial" (the effect of
+// n zero bytes), then the second piece's sum is added (XOR).
 #pragma once
 
 #include <array>
@@ -23,6 +28,22 @@ inline std::uint32_t crc32Update(std::uint32_t reg, const void* data, std::size_
   const unsigned char* p = static_cast<const unsigned char*>(data);
   for (std::size_t i = 0; i < n; ++i) reg = (reg >> 8) ^ t[(reg ^ p[i]) & 0xFFu];
   return reg;
+}
+
+// The product a * b of two polynomials modulo the CRC polynomial, in the
+// reflected bit order of the register (bit 31 is x^0).
+PLAT_API std::uint32_t crc32Multiply(std::uint32_t a, std::uint32_t b);
+
+// x^(8n) modulo the polynomial: the operator that carries a sum past n more
+// bytes. Applied with crc32Multiply; worth keeping when many sums are carried
+// past pieces of one length.
+PLAT_API std::uint32_t crc32ZerosOperator(std::uint64_t n);
+
+// The finished sum (register XOR 0xFFFFFFFF, register started at
+// 0xFFFFFFFF) of a piece A followed by a piece B, from the finished sums of
+// A and of B and the length of B in bytes.
+inline std::uint32_t crc32Combine(std::uint32_t sumA, std::uint32_t sumB, std::uint64_t lengthB) {
+  return crc32Multiply(crc32ZerosOperator(lengthB), sumA) ^ sumB;
 }
 
 }  // namespace plat
