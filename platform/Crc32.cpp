@@ -1,5 +1,7 @@
 #include "platform/Crc32.h"
 
+#include <vector>
+
 namespace plat {
 
 const std::array<std::uint32_t, 256>& crc32Table() {
@@ -15,21 +17,59 @@ const std::array<std::uint32_t, 256>& crc32Table() {
   return table;
 }
 
+namespace {
+
+// p times x, reduced: a right shift in the reflected order.
+constexpr std::uint32_t timesX(std::uint32_t p) {
+  return (p >> 1) ^ (kCrc32Polynomial & (0u - (p & 1)));
+}
+
+// The reduction of p times x^4 for the four low bits of p alone: p times x^4
+// is (p >> 4) ^ kTimesX4[p & 15].
+constexpr std::array<std::uint32_t, 16> kTimesX4 = [] {
+  std::array<std::uint32_t, 16> t{};
+  for (std::uint32_t i = 0; i < 16; ++i) t[i] = timesX(timesX(timesX(timesX(i))));
+  return t;
+}();
+
+}  // namespace
+
 std::uint32_t crc32Multiply(std::uint32_t a, std::uint32_t b) {
-  // Shift-and-add: for every term x^k of a (bit 31 - k), b times x^k is
-  // added; b is multiplied by x (a right shift, reduced) between the terms.
+  // Horner's rule four terms of a at a time, from its highest power (bit 0
+  // of the reflected a is x^31) down: the product so far times x^4, plus the
+  // nibble's terms times b, taken from a table of the sixteen sums of b,
+  // b x, b x^2 and b x^3 (nibble bit 3 is the lowest power).
+  std::array<std::uint32_t, 16> terms;
+  terms[0] = 0;
+  terms[8] = b;
+  terms[4] = timesX(b);
+  terms[2] = timesX(terms[4]);
+  terms[1] = timesX(terms[2]);
+  for (std::uint32_t i : {3u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 13u, 14u, 15u})
+    terms[i] = terms[i & (i - 1)] ^ terms[i & (0u - i)];
   std::uint32_t product = 0;
-  for (std::uint32_t m = 0x80000000u; m != 0 && a != 0; m >>= 1) {
-    if (a & m) {
-      product ^= b;
-      a ^= m;
-    }
-    b = (b & 1) ? (b >> 1) ^ kCrc32Polynomial : b >> 1;
-  }
+  for (int shift = 0; shift < 32; shift += 4)
+    product = (product >> 4) ^ kTimesX4[product & 15] ^ terms[(a >> shift) & 15];
   return product;
 }
 
+namespace {
+
+// The operators of the lengths below this, made once: the runs between two
+// sum lines of a data file are mostly that short.
+constexpr std::size_t kShortLengths = 65536;
+
+}  // namespace
+
 std::uint32_t crc32ZerosOperator(std::uint64_t n) {
+  static const std::vector<std::uint32_t> shortOnes = [] {
+    std::vector<std::uint32_t> ops(kShortLengths);
+    ops[0] = 0x80000000u;                    // x^0
+    const std::uint32_t byte = 0x00800000u;  // x^8
+    for (std::size_t k = 1; k < ops.size(); ++k) ops[k] = crc32Multiply(ops[k - 1], byte);
+    return ops;
+  }();
+  if (n < kShortLengths) return shortOnes[static_cast<std::size_t>(n)];
   // powers[k] = x^(2^k) modulo the polynomial; x^(8n) is the product of
   // the powers of the bits set in 8n (square-and-multiply).
   static const std::array<std::uint32_t, 64> powers = [] {
