@@ -117,6 +117,7 @@ HRESULT PlikSW::start() {
   tokenizer_ = std::make_unique<sxTokenizer>(stream_.get());
   analyzer_ = std::make_unique<sxAnalyzer>(tokenizer_.get());
   analyzer_->limitBlockThreads(blockThreads_);
+  analyzer_->setLineHook(lineHook_);
   if (StartHook hook = gStartHook.load()) hook(*stream_);
   current_ = analyzer_->getFileHeader(lastError_);
   if (lastError_) {
@@ -161,6 +162,11 @@ HRESULT PlikSW::resetuj() {
     blocks_ = false;
     return start();
   });
+}
+
+void PlikSW::setLineHook(const sxLineHook* hook) noexcept {
+  lineHook_ = hook;
+  if (analyzer_) analyzer_->setLineHook(hook);
 }
 
 HRESULT PlikSW::dajTypSekcji(std::int32_t* typ) {

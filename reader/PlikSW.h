@@ -60,6 +60,10 @@ class OLVBRIDGE1_API PlikSW : public ReaderObject {
   // syntax check takes), for the files started after the call (otworz,
   // resetuj): a check that runs beside other work on every core.
   void limitBlockThreads(unsigned threads) noexcept { blockThreads_ = threads; }
+  // Work of the caller on every line that dajBlokLinii reads, done on its
+  // pool (see sxLineHook), from the next block read on; the hook must
+  // outlive the file's reading. Null: none.
+  void setLineHook(const sxLineHook* hook) noexcept;
   // Reads on to the start of the next section and gives its code; S_FALSE
   // and 0 at the end of the file.
   plat::HRESULT ustawNaKolejnaSekcje(std::int32_t* sekcja);
@@ -136,6 +140,7 @@ class OLVBRIDGE1_API PlikSW : public ReaderObject {
   bool blocks_ = false;
   bool convert_ = false;
   unsigned blockThreads_ = 0;  // limitBlockThreads
+  const sxLineHook* lineHook_ = nullptr;
   std::string path_;
   std::unique_ptr<sxFileStream> stream_;
   std::unique_ptr<sxTokenizer> tokenizer_;

@@ -245,7 +245,7 @@ bool sxAnalyzer::getLineBlock(sxLineBlock& block) {
       blocks_ = std::make_unique<sxBlockChecker>(
           *tokenizer_->getStream(), blockPosition_, format_,
           threadLimit_ != 0 ? std::min(threadLimit_, blockThreads()) : blockThreads(),
-          gBlockSize.load() != 0 ? gBlockSize.load() : kDefaultBlockSize);
+          gBlockSize.load() != 0 ? gBlockSize.load() : kDefaultBlockSize, hook_);
   }
   for (;;) {
     if (!blocks_) {
@@ -260,7 +260,8 @@ bool sxAnalyzer::getLineBlock(sxLineBlock& block) {
       block.codes.push_back(lcEmpty);
       ++block.codeCounts[lcEmpty];
       block.findings.push_back({0, context_->getSection(), blockPosition_, std::move(error)});
-      block.endPosition = blockPosition_;
+      block.startPosition = block.endPosition = blockPosition_;
+      block.firstLine = nextLine_;
       return true;
     }
     sxBlockChecker::Block* checked = blocks_->next();
@@ -281,6 +282,8 @@ bool sxAnalyzer::getLineBlock(sxLineBlock& block) {
 void sxAnalyzer::settleBlock(sxBlockChecker::Block& checked, sxLineBlock& block) {
   const std::uint64_t first = nextLine_;
   const std::size_t count = checked.codes.size();
+  block.firstLine = first;
+  block.startPosition = checked.start;
   const sxBlockChecker::Note* note = checked.notes.data();
   const sxBlockChecker::Note* const notesEnd = note + checked.notes.size();
   // The start of line `at` lies at `offset` in the block's bytes.
@@ -331,6 +334,8 @@ void sxAnalyzer::settleBlock(sxBlockChecker::Block& checked, sxLineBlock& block)
     block.codes.assign(checked.codes.begin(),
                        checked.codes.begin() + static_cast<std::ptrdiff_t>(i));
     for (const std::uint8_t c : block.codes) ++block.codeCounts[c];
+    block.output.bytes.swap(checked.output.bytes);
+    block.output.words.swap(checked.output.words);
     nextLine_ = first + i;
     blockPosition_ = positionOf(i);
     block.endPosition = blockPosition_;
@@ -339,6 +344,8 @@ void sxAnalyzer::settleBlock(sxBlockChecker::Block& checked, sxLineBlock& block)
   nextLine_ = first + checked.lineFeeds();
   block.codes.swap(checked.codes);
   block.codeCounts = checked.codeCounts;
+  block.output.bytes.swap(checked.output.bytes);
+  block.output.words.swap(checked.output.words);
   blockPosition_ = checked.end;
   block.endPosition = blockPosition_;
   if (checked.failure) failure_ = checked.failure;

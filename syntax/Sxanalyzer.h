@@ -66,6 +66,9 @@ class OLVLEX_API sxAnalyzer {
   // At most threads for this analyzer's getLineBlock, when it starts after
   // the call (0: blockThreads()); never more than blockThreads().
   void limitBlockThreads(unsigned threads) noexcept { threadLimit_ = threads; }
+  // Work for the pool of getLineBlock on every line (see sxLineHook), when
+  // it starts after the call; the hook must outlive the analyzer's blocks.
+  void setLineHook(const sxLineHook* hook) noexcept { hook_ = hook; }
 
   // Format byte of a header text (0 = not recognised); sets format and
   // version when recognised.
@@ -106,7 +109,8 @@ class OLVLEX_API sxAnalyzer {
   sxLineParser parser_;
   AnsiString gathered_;  // a line read past the stream's buffer
   std::unique_ptr<sxBlockChecker> blocks_;
-  unsigned threadLimit_ = 0;   // limitBlockThreads
+  unsigned threadLimit_ = 0;  // limitBlockThreads
+  const sxLineHook* hook_ = nullptr;
   counted_ptr<sxLine> probe_;  // code and number of a checked line, for the context
   std::uint64_t blockPosition_ = 0;
   std::uint64_t nextLine_ = 0;  // number of the next line getLineBlock hands out

@@ -98,9 +98,10 @@ struct sxBlockChecker::Worker {
 };
 
 sxBlockChecker::sxBlockChecker(sxFileStream& stream, std::uint64_t start, std::uint8_t format,
-                               unsigned threads, std::size_t blockSize)
+                               unsigned threads, std::size_t blockSize, const sxLineHook* hook)
     : stream_(stream),
       format_(format),
+      hook_(hook),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
       capacity_(blockSize_ + kCarryLimit + 1),
       position_(start) {
@@ -202,6 +203,7 @@ void sxBlockChecker::fill(Slot& slot) {
   b.codeCounts.fill(0);
   b.notes.clear();
   b.failure = nullptr;
+  b.output.clear();
   b.gathered = false;
   b.endsWithLineFeed = true;
   b.last = false;
@@ -305,6 +307,14 @@ void sxBlockChecker::check(Slot& slot, Worker& worker) {
   // Cuts and checks one line; run is the line itself, or with toLineFeed
   // the rest of the block's lines, of which the first is taken. Returns the
   // length of the line taken.
+  // The hook's work on the line just checked; raw without its line end.
+  auto hook = [&](bool cut, bool clean, std::string_view raw) {
+    if (hook_)
+      hook_->line(
+          cut ? &line : nullptr, clean, raw,
+          b.gathered || raw.data() == nullptr ? 0 : static_cast<std::size_t>(raw.data() - b.data),
+          b.output);
+  };
   auto one = [&](std::string_view run, bool toLineFeed) -> std::size_t {
     const std::uint32_t i = index++;
     line.reset(lcNone, i);
@@ -319,24 +329,29 @@ void sxBlockChecker::check(Slot& slot, Worker& worker) {
       b.codes.push_back(lcNone);
       ++b.codeCounts[lcNone];
       b.notes.push_back({i, pkCutThrew, {}, std::current_exception()});
+      hook(false, false, {});
       // The rest of the block cannot be gone on from.
       return toLineFeed ? run.size() : length;
     }
+    const std::string_view raw = run.substr(0, length);
     b.codes.push_back(line.code);
     ++b.codeCounts[line.code];
     if (error) {
       b.notes.push_back({i, pkCutError, worker.note, nullptr});
+      hook(true, false, raw);
       return length;
     }
     try {
       worker.validator.validate(worker.line, error);
     } catch (...) {
       b.notes.push_back({i, pkRuleThrew, {}, std::current_exception()});
+      hook(true, false, raw);
       return length;
     }
     const std::uint8_t kind =
         (error ? pkRuleError : 0) | (worker.validator.complexRecord ? pkComplex : 0);
     if (kind) b.notes.push_back({i, kind, error ? worker.note : sxErrorNote(), nullptr});
+    hook(true, !error, raw);
     return length;
   };
   if (b.gathered) {

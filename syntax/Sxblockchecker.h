@@ -20,6 +20,7 @@
 #include "syntax/Sxerrors.h"
 #include "syntax/Sxfilestream.h"
 #include "syntax/Sxline.h"
+#include "syntax/Sxlinehook.h"
 
 namespace swde {
 
@@ -56,6 +57,7 @@ class sxBlockChecker {
     std::array<std::uint32_t, kLastLineCode + 1> codeCounts{};
     std::vector<Note> notes;     // in line order
     std::exception_ptr failure;  // reading failed after the block's lines
+    sxLineOutput output;         // what the line hook made of the lines
     // Line feeds read with the block's lines.
     std::size_t lineFeeds() const {
       return gathered ? (endsWithLineFeed ? 1 : 0) : codes.size() - (last ? 1 : 0);
@@ -64,9 +66,10 @@ class sxBlockChecker {
 
   // Starts reading stream at offset start. threads 1 checks every block in
   // the caller's thread; more start that many threads. format picks the line
-  // table.
+  // table. hook, when given, runs on every line after its field rules and
+  // must outlive the checker.
   sxBlockChecker(sxFileStream& stream, std::uint64_t start, std::uint8_t format, unsigned threads,
-                 std::size_t blockSize);
+                 std::size_t blockSize, const sxLineHook* hook = nullptr);
   // Stops the threads and waits for them.
   ~sxBlockChecker();
   sxBlockChecker(const sxBlockChecker&) = delete;
@@ -90,6 +93,7 @@ class sxBlockChecker {
 
   sxFileStream& stream_;
   const std::uint8_t format_;
+  const sxLineHook* const hook_;
   const std::size_t blockSize_;
   const std::size_t capacity_;
 

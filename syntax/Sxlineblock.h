@@ -9,6 +9,7 @@
 #include "syntax/Sxcodes.h"
 #include "syntax/Sxerrors.h"
 #include "syntax/Sxline.h"
+#include "syntax/Sxlinehook.h"
 
 namespace swde {
 
@@ -29,11 +30,19 @@ struct sxLineBlock {
   std::vector<sxLineFinding> findings;
   // Byte offset in the file just past the block's last line.
   std::uint64_t endPosition = 0;
+  // Byte offset of the block's first line and its line number.
+  std::uint64_t startPosition = 0;
+  std::uint64_t firstLine = 0;
+  // What the line hook made of the lines (sxAnalyzer::setLineHook); a line
+  // that did not pass through the pool (the header, the line of the end
+  // checks) has nothing there.
+  sxLineOutput output;
 
   void clear() {
     codes.clear();
     codeCounts.fill(0);
     findings.clear();
+    output.clear();
   }
 };
 
