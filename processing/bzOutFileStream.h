@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,12 @@ using plat::AnsiString;
 class OLVCORE_API bzOutFileStream {
  public:
   // Creates the temporary file beside target; the buffer holds at least two
-  // bytes (a line end goes in whole).
-  bzOutFileStream(const AnsiString& target, std::size_t bufferSize);
+  // bytes (a line end goes in whole). With background, a full buffer is
+  // written by a thread of the stream's own while the caller fills a second
+  // one: the copy of the bytes into the system's cache no longer holds up
+  // the caller. A failure of such a write is raised by the next call that
+  // writes, by check or by close, so always before commit.
+  bzOutFileStream(const AnsiString& target, std::size_t bufferSize, bool background = false);
   // A temporary file that was not committed is removed.
   virtual ~bzOutFileStream();
   bzOutFileStream(const bzOutFileStream&) = delete;
@@ -38,8 +43,11 @@ class OLVCORE_API bzOutFileStream {
   void putLine(std::string_view text);
   // The bytes as they are.
   void putBytes(std::string_view bytes);
-  // Writes the buffered bytes to the file.
+  // Writes the buffered bytes to the file (in the background: hands them
+  // to the stream's thread once its write before is done).
   void putBuff();
+  // Waits for a write in the background; raises its failure.
+  void check();
   // Flushes, syncs and closes the file; the temporary file stays until
   // commit or discard.
   void close();
@@ -57,6 +65,7 @@ class OLVCORE_API bzOutFileStream {
 
  private:
   [[noreturn]] void fail(int err) const;
+  struct Writer;
 
   // The new file and the rules of putting it in place.
   plat::ReplacingFile file_;
@@ -65,6 +74,8 @@ class OLVCORE_API bzOutFileStream {
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
+  // Declared last: its thread is joined before the file goes.
+  std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace swde
