@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 
@@ -23,6 +24,86 @@ void appendSum(AnsiString& out, std::uint32_t sum) {
   const auto r = std::to_chars(buf, buf + sizeof buf, sum);
   out.append(buf, r.ptr);
 }
+
+// What the pool makes of each line for the copy (bzAuthLineHook), laid out
+// as kWords words a line in the block's output.
+enum : std::uint32_t {
+  kUsable = 1,       // cut and checked without an error: the words hold
+  kEndLine = 2,      // a record, section or file end line with fields: the
+                     // bytes are its comment (kept comments only), the sum
+                     // line itself is made in line order
+  kSkipped = 4,      // a comment or empty line that the copy leaves out
+  kCommentLine = 8,  // counts as a comment line (kept comments only)
+  kEmptyRaw = 16,    // the line has no byte at all
+};
+enum : std::size_t {
+  kFlags,         // the flags above
+  kBytes,         // the line's bytes in the output (its CR LF included)
+  kSum,           // the block's running sum after the line (finished CRC-32)
+  kLength,        // the bytes in that running sum (CR LF not summed)
+  kCommentChars,  // the comment's length (kept comments only)
+  kWords
+};
+
+// Rebuilds every line of a block as the copy holds it (its fields joined,
+// blanks trimmed when they are skipped, the ";" and the comment when it is
+// kept, CR LF) into the block's output, and sums the rebuilt bytes into the
+// block's running sum, all on the pool: the walk in line order then writes
+// the bytes as they stand and takes the sums from the points.
+class bzAuthLineHook : public sxLineHook {
+ public:
+  bzAuthLineHook(bool skipWhite, bool skipComments)
+      : skipWhite_(skipWhite), skipComments_(skipComments) {}
+
+  void line(const sxLine* l, bool clean, std::string_view raw, std::size_t,
+            sxLineOutput& out) const override {
+    std::vector<std::uint32_t>& w = out.words;
+    const std::size_t at = w.size();
+    w.resize(at + kWords);
+    // The run goes on from the line before.
+    w[at + kSum] = at ? w[at - kWords + kSum] : 0;
+    w[at + kLength] = at ? w[at - kWords + kLength] : 0;
+    if (!l || !clean) return;
+    const int code = l->code;
+    std::uint32_t flags = kUsable | (raw.empty() ? std::uint32_t{kEmptyRaw} : 0u);
+    if (skipComments_ && isCommentLine(code)) {
+      w[at + kFlags] = flags | kSkipped;
+      return;
+    }
+    if (!skipComments_) {
+      if (isCommentLine(code) || !l->comment.empty()) flags |= kCommentLine;
+      w[at + kCommentChars] = static_cast<std::uint32_t>(l->comment.size());
+    }
+    std::string& bytes = out.bytes;
+    const std::size_t start = bytes.size();
+    const std::uint32_t count = l->getFieldCount();
+    if (count > 0 && (isFileEnd(code) || isSectionEnd(code) || isRecordEnd(code))) {
+      if (!skipComments_) bytes.append(l->comment);
+      w[at + kFlags] = flags | kEndLine;
+      w[at + kBytes] = static_cast<std::uint32_t>(bytes.size() - start);
+      return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::string_view field = l->getField(i)->text;
+      if (i > 0) bytes += ',';
+      bytes.append(skipWhite_ ? plat::TrimView(field) : field);
+    }
+    if (count > 0 && l->hasSemicolon) bytes += ';';
+    if (!skipComments_) bytes.append(l->comment);
+    const std::string_view summed(bytes.data() + start, bytes.size() - start);
+    bzSumCRC run(w[at + kSum] ^ bzSumCRC::SWDE_CRC_MASK);
+    run.put(summed);
+    w[at + kSum] = run.value();
+    w[at + kLength] += static_cast<std::uint32_t>(summed.size());
+    bytes += "\r\n";
+    w[at + kFlags] = flags;
+    w[at + kBytes] = static_cast<std::uint32_t>(bytes.size() - start);
+  }
+
+ private:
+  const bool skipWhite_;
+  const bool skipComments_;
+};
 
 AnsiString failureText(const plat::Exception& e) {
   AnsiString text = e.Message();
@@ -180,7 +261,9 @@ void bzDocAuthProcess::processFile() {
 
   bool published = false;
   try {
-    out_ = std::make_unique<bzOutFileStream>(targets.copyPath, 32768);
+    // The copy goes out in large writes: the blocks' bytes pass through the
+    // stream's buffer, not a line at a time.
+    out_ = std::make_unique<bzOutFileStream>(targets.copyPath, std::size_t{1} << 20, true);
     if (copyLines() == End::Clean) {
       out_->close();
       copySize_ = out_->getPosition();
@@ -206,98 +289,174 @@ void bzDocAuthProcess::processFile() {
 }
 
 bzDocAuthProcess::End bzDocAuthProcess::copyLines() {
-  std::uint64_t t = tickCount();
-  std::uint32_t lines = 0;
-  plat::ComPtr<LiniaSW> line;
   auto faultyEnd = [this] {
     addToReport(cp("Niepoprawne zakończenie pliku!"));
     endRunWith(cp("Przetwarzanie przerwano z powodu niepoprawnego zakończenia pliku"));
     return End::FaultyEnd;
   };
-  for (;;) {
+  // The header, which the reader holds after the open, line by line; the
+  // rest of the file in blocks.
+  {
+    plat::ComPtr<LiniaSW> line;
     checkReaderStatus(fileObject->dajLinie(line.out()), ".\\bzDocAuthProcess", 1);
     if (!line) return checkError(fileObject.get()) ? faultyEnd() : End::Clean;
     const sxLine* l = line->line().get();
     if (!l || isEndMarker(*l, fileSize)) {
       if (checkError(line.get())) return faultyEnd();
-      line.reset();
-      continue;
-    }
-    if (checkError(line.get())) {
-      addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
-      return End::FaultyLine;
-    }
-    if (!(skipComments_ && isCommentLine(l->code)) && !processLine(*l)) {
-      addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
-      return End::FaultyLine;
-    }
-    line.reset();
-    if ((++lines & 0xFF) == 0) {
-      const std::uint64_t now = tickCount();
-      if (now - t > updateInterval) {
-        t = now;
-        updateState();
+    } else {
+      if (checkError(line.get())) {
+        addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
+        return End::FaultyLine;
+      }
+      if (!(skipComments_ && isCommentLine(l->code)) && !processLine(*l)) {
+        addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
+        return End::FaultyLine;
       }
     }
     if (isTerminated()) return End::Stopped;
   }
+
+  const bzAuthLineHook hook(skipWhite_, skipComments_);
+  fileObject->setLineHook(&hook);
+  // The hook lives on this frame: no block is read with it after the walk.
+  struct Unhook {
+    PlikSW* file;
+    ~Unhook() { file->setLineHook(nullptr); }
+  } unhook{fileObject.get()};
+  std::uint64_t t = tickCount();
+  sxLineBlock block;
+  for (;;) {
+    const plat::HRESULT hr = fileObject->dajBlokLinii(&block);
+    checkReaderStatus(hr, ".\\bzDocAuthProcess", 1);
+    const std::size_t n = block.codes.size();
+    // The lines before the first faulty one are copied; that one ends the
+    // copy.
+    const sxLineFinding* faulty = block.findings.empty() ? nullptr : &block.findings.front();
+    copyBlock(block, faulty ? faulty->index : n);
+    if (faulty) {
+      // A write that failed before the faulty line is told first, as when
+      // the copy was written line by line.
+      out_->check();
+      writeFinding(faulty->error->code, static_cast<ReportSectionType>(faulty->error->section),
+                   static_cast<std::int64_t>(faulty->error->line),
+                   static_cast<std::int64_t>(faulty->position), faulty->error->message);
+      // The end checks' finding comes past the last line of the file.
+      if (faulty->position >= fileSize) return faultyEnd();
+      addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
+      return End::FaultyLine;
+    }
+    if (hr != plat::S_OK) return checkError(fileObject.get()) ? faultyEnd() : End::Clean;
+    const std::uint64_t now = tickCount();
+    if (now - t > updateInterval) {
+      t = now;
+      updateState();
+    }
+    if (isTerminated()) return End::Stopped;
+  }
+}
+
+void bzDocAuthProcess::copyBlock(const sxLineBlock& block, std::size_t lines) {
+  const std::vector<std::uint32_t>& words = block.output.words;
+  const std::string_view bytes = block.output.bytes;
+  const std::size_t n = block.codes.size();
+  // Every line of a block passed through the pool but the line of the end
+  // checks, which always carries a finding and is never copied.
+  assert(words.size() >= lines * kWords);
+  sums_.startBlock();
+  bzSumPoint at;
+  std::size_t cursor = 0, unwritten = 0;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::uint32_t* w = words.data() + i * kWords;
+    const std::uint32_t flags = w[kFlags];
+    if (flags & kSkipped) continue;
+    // After the last line feed of the file the reader sees an empty line
+    // that is no line of the file.
+    if ((flags & kEmptyRaw) && i + 1 == n && block.endPosition >= fileSize) continue;
+    const int code = block.codes[i];
+    if (flags & kCommentLine) ++counters_.commentLines;
+    counters_.commentChars += w[kCommentChars];
+    if (flags & kEndLine) {
+      out_->putBytes(bytes.substr(unwritten, cursor - unwritten));
+      sums_.settle(at);
+      endLine(code, bytes.substr(cursor, w[kBytes]));
+      out_->putLine(line_);
+      cursor += w[kBytes];
+      unwritten = cursor;
+      continue;
+    }
+    sums_.openAt(code, at, counters_, recordsCount);
+    at = {w[kSum], w[kLength]};
+    cursor += w[kBytes];
+  }
+  out_->putBytes(bytes.substr(unwritten, cursor - unwritten));
+  sums_.settle(at);
+}
+
+void bzDocAuthProcess::endLine(int code, std::string_view comment) {
+  if (isFileEnd(code)) {
+    line_ = swing_ ? "SWINGXC," : "SWDEXC,";
+    sums_.file.put(line_);
+    counters_.fileSum = sums_.file.value();
+    appendSum(line_, counters_.fileSum);
+    line_ += ';';
+    sums_.file.restart();
+  } else if (isSectionEnd(code)) {
+    line_ = "SXC,";
+    sums_.section.put(line_);
+    const std::uint32_t sum = sums_.section.value();
+    if (sums_.inSection && sums_.slot >= 0) {
+      counters_.sections[static_cast<std::size_t>(sums_.slot)].chars = sums_.section.byteCount;
+      counters_.sections[static_cast<std::size_t>(sums_.slot)].sum = sum;
+    }
+    appendSum(line_, sum);
+    line_ += ';';
+  } else {
+    line_ = "XC,";
+    sums_.record.put(line_);
+    appendSum(line_, sums_.record.value());
+    line_ += ';';
+  }
+  if (!skipComments_) line_.append(comment);
+  feedLine(code);
+}
+
+void bzDocAuthProcess::feedLine(int code) {
+  // The three sums in one pass over the line.
+  const bzSumWalk::Ends ends = sums_.feed(code, line_, counters_, recordsCount);
+  if (ends.section) sums_.endSection();
+  if (ends.record) sums_.endRecord();
 }
 
 bool bzDocAuthProcess::processLine(const sxLine& l) {
   const int code = l.code;
   const std::uint32_t count = l.getFieldCount();
   line_.clear();
-  if (count > 0) {
-    if (isFileEnd(code)) {
-      line_ = swing_ ? "SWINGXC," : "SWDEXC,";
-      sums_.file.put(line_);
-      counters_.fileSum = sums_.file.value();
-      appendSum(line_, counters_.fileSum);
-      line_ += ';';
-      sums_.file.restart();
-    } else if (isSectionEnd(code)) {
-      line_ = "SXC,";
-      sums_.section.put(line_);
-      const std::uint32_t sum = sums_.section.value();
-      if (sums_.inSection && sums_.slot >= 0) {
-        counters_.sections[static_cast<std::size_t>(sums_.slot)].chars = sums_.section.byteCount;
-        counters_.sections[static_cast<std::size_t>(sums_.slot)].sum = sum;
-      }
-      appendSum(line_, sum);
-      line_ += ';';
-    } else if (isRecordEnd(code)) {
-      line_ = "XC,";
-      sums_.record.put(line_);
-      appendSum(line_, sums_.record.value());
-      line_ += ';';
-    } else {
-      for (std::uint32_t i = 0; i < count; ++i) {
-        const sxLineField* field = l.getField(i);
-        if (!field) {
-          addToReport(cp("!!! Błąd odczytu pola nr ") + plat::UIntToStr(i) + ", linia:" +
-                      AnsiString(count > 0 && l.getField(0) ? l.getField(0)->text : ""));
-          countError();
-          return false;
-        }
-        if (i > 0) line_ += ',';
-        if (skipWhite_)
-          line_.append(plat::TrimView(field->text));
-        else
-          line_.append(field->text);
-      }
-      if (l.hasSemicolon) line_ += ';';
-    }
-  }
   if (!skipComments_) {
-    line_.append(l.comment);
     if (isCommentLine(code) || !l.comment.empty()) ++counters_.commentLines;
     counters_.commentChars += l.comment.size();
   }
-
-  // The three sums in one pass over the line.
-  const bzSumWalk::Ends ends = sums_.feed(code, line_, counters_, recordsCount);
-  if (ends.section) sums_.endSection();
-  if (ends.record) sums_.endRecord();
+  if (count > 0 && (isFileEnd(code) || isSectionEnd(code) || isRecordEnd(code))) {
+    endLine(code, l.comment);
+    out_->putLine(line_);
+    return true;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const sxLineField* field = l.getField(i);
+    if (!field) {
+      addToReport(cp("!!! Błąd odczytu pola nr ") + plat::UIntToStr(i) +
+                  ", linia:" + AnsiString(count > 0 && l.getField(0) ? l.getField(0)->text : ""));
+      countError();
+      return false;
+    }
+    if (i > 0) line_ += ',';
+    if (skipWhite_)
+      line_.append(plat::TrimView(field->text));
+    else
+      line_.append(field->text);
+  }
+  if (count > 0 && l.hasSemicolon) line_ += ';';
+  if (!skipComments_) line_.append(l.comment);
+  feedLine(code);
   out_->putLine(line_);
   return true;
 }

@@ -20,6 +20,7 @@
 #include "processing/bzSumWalk.h"
 #include "syntax/Sxcodes.h"
 #include "syntax/Sxline.h"
+#include "syntax/Sxlineblock.h"
 
 namespace swde {
 
@@ -65,8 +66,16 @@ class OLVCORE_API bzDocAuthProcess : public bzProcessThread {
   enum class End { Clean, FaultyLine, FaultyEnd, Stopped };
   End copyLines();
   // Rebuilds the line, sums it and writes it; false when a field could not
-  // be read.
+  // be read. The header's way; the other lines come in blocks.
   bool processLine(const sxLine& l);
+  // Copies and sums the first lines of a block, all of them without a
+  // finding.
+  void copyBlock(const sxLineBlock& block, std::size_t lines);
+  // The sum line of a record, section or file end into line_, with the
+  // comment when comments are kept; fed to the sums.
+  void endLine(int code, std::string_view comment);
+  // line_ fed to the sums that cover it; the ended sums closed.
+  void feedLine(int code);
   // Writes the document and puts the pair in place; false when the report
   // failed, the pair then dropped.
   bool createDocument(const bzDocTargets& targets);

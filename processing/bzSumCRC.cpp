@@ -110,6 +110,22 @@ void bzSumCRC::putEach(std::string_view text, bzSumCRC* const* sums, std::size_t
   for (std::size_t k = 0; k < count; ++k) live[k]->byteCount += text.size();
 }
 
+bzSumRange::bzSumRange(const bzSumPoint& from, const bzSumPoint& to)
+    : length(to.length - from.length), zeros(plat::crc32ZerosOperator(length)), sum(to.sum) {
+  // to is from carried past the range, plus the range's own sum. A product
+  // with 0 is 0: a run's first range needs no product.
+  if (from.sum != 0) sum ^= plat::crc32Multiply(zeros, from.sum);
+}
+
+void bzSumCRC::putRange(const bzSumRange& range) {
+  if (range.length == 0) return;
+  // A sum just restarted (finished 0) carried past the range stays 0.
+  const std::uint32_t finished = reg ^ SWDE_CRC_MASK;
+  reg =
+      (finished != 0 ? plat::crc32Multiply(range.zeros, finished) : 0) ^ range.sum ^ SWDE_CRC_MASK;
+  byteCount += range.length;
+}
+
 AnsiString Crc2Str(std::uint32_t sum) {
   return plat::UIntToStr(sum);
 }

@@ -11,6 +11,7 @@ void bzSumWalk::restart() {
   inSection = inRecord = false;
   sectionCode = -1;
   slot = -1;
+  startBlock();
 }
 
 bzSumWalk::Ends bzSumWalk::feed(int code, std::string_view text, bzDocCounters& counters,
@@ -36,6 +37,38 @@ bzSumWalk::Ends bzSumWalk::feed(int code, std::string_view text, bzDocCounters& 
                        inRecord && !ends.record ? &record : nullptr};
   bzSumCRC::putEach(text, sums, 3);
   return ends;
+}
+
+void bzSumWalk::openAt(int code, const bzSumPoint& before, bzDocCounters& counters,
+                       std::uint64_t& records) {
+  if (isSectionStart(code)) {
+    inSection = true;
+    sectionCode = code;
+    slot = counters.getSectionIndex(code);
+    counters.sections[static_cast<std::size_t>(slot)].present = true;
+    section.restart();
+    sectionMark = before;
+  }
+  const bool recordStart = isRecordStart(code);
+  if (recordStart || isOneLineRecord(code)) {
+    ++records;
+    if (slot >= 0) ++counters.sections[static_cast<std::size_t>(slot)].records;
+  }
+  if (recordStart) {
+    inRecord = true;
+    record.restart();
+    recordMark = before;
+  }
+}
+
+void bzSumWalk::settle(const bzSumPoint& at) {
+  // The marks mostly stand at one point, the last sum line: the range from
+  // there is made once.
+  const bzSumRange fromFile(fileMark, at);
+  file.putRange(fromFile);
+  if (inSection) section.putRange(sectionMark == fileMark ? fromFile : bzSumRange(sectionMark, at));
+  if (inRecord) record.putRange(recordMark == fileMark ? fromFile : bzSumRange(recordMark, at));
+  fileMark = sectionMark = recordMark = at;
 }
 
 void bzSumWalk::endSection() {

@@ -37,6 +37,23 @@ class OLVCORE_API bzSumWalk {
   // No record in hand any more.
   void endRecord();
 
+  // The block road: the lines' bytes are summed on the pool into one
+  // running sum per block, and the three sums take them lazily, by points of
+  // that run: each sum in hand has taken the bytes up to its mark.
+  //
+  // A line whose bytes lie in the run between the points before and after:
+  // opens what it starts (its records counted) at before; the bytes need no
+  // feeding, they are taken at the next settle. For lines that end nothing.
+  void openAt(int code, const bzSumPoint& before, bzDocCounters& counters, std::uint64_t& records);
+  // Every sum in hand takes the bytes of the run up to at; before a line
+  // whose bytes are not in the run (an end line, fed by feed).
+  void settle(const bzSumPoint& at);
+  // A new block: its run starts empty. The sums must be settled at the end
+  // of the block before.
+  void startBlock() { fileMark = sectionMark = recordMark = bzSumPoint{}; }
+
+  bzSumPoint fileMark, sectionMark, recordMark;
+
   bzSumCRC file, section, record;
   bool inSection = false;
   bool inRecord = false;
