@@ -1,6 +1,8 @@
 #include "processing/bzDocVerifProcess.h"
 
+#include <cassert>
 #include <charconv>
+#include <cstring>
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -46,6 +48,86 @@ bool writtenSum(std::string_view text, std::string_view label, std::uint32_t& su
   return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
 }
 
+// What the pool makes of each line for the verification (bzVerifLineHook),
+// as kWords words a line in the block's output.
+enum : std::uint32_t {
+  kUsable = 1,       // cut and checked without an error: the words hold
+  kEndLine = 2,      // a record, section or file end line: the bytes are its
+                     // first field, then its text; it is summed in line order
+  kCommentLine = 4,  // counts as a comment line
+  kEmptyRaw = 8,     // the line has no byte at all
+};
+enum : std::size_t {
+  kFlags,         // the flags above
+  kBytes,         // an end line's bytes in the output
+  kSum,           // the block's running sum after the line (finished CRC-32)
+  kLength,        // the bytes in that running sum
+  kCommentChars,  // the comment's length
+  kOffset,        // the line's offset from the block's start
+  kLabel,         // an end line's first field: its length
+  kFields,        // an end line's field count
+  kWords
+};
+
+// Sums the text of every line of a block as read (carriage returns left
+// out) into the block's running sum on the pool; an end line, whose sum the
+// walk in line order checks, is handed on instead.
+class bzVerifLineHook : public sxLineHook {
+ public:
+  void line(const sxLine* l, bool clean, std::string_view raw, std::size_t offset,
+            sxLineOutput& out) const override {
+    std::vector<std::uint32_t>& w = out.words;
+    const std::size_t at = w.size();
+    w.resize(at + kWords);
+    // The run goes on from the line before.
+    w[at + kSum] = at ? w[at - kWords + kSum] : 0;
+    w[at + kLength] = at ? w[at - kWords + kLength] : 0;
+    if (!l || !clean) return;
+    const int code = l->code;
+    std::uint32_t flags = kUsable | (raw.empty() ? std::uint32_t{kEmptyRaw} : 0u);
+    if (isCommentLine(code) || !l->comment.empty()) flags |= kCommentLine;
+    w[at + kCommentChars] = static_cast<std::uint32_t>(l->comment.size());
+    w[at + kOffset] = static_cast<std::uint32_t>(offset);
+    if (isFileEnd(code) || isSectionEnd(code) || isRecordEnd(code)) {
+      std::string& bytes = out.bytes;
+      const std::size_t start = bytes.size();
+      const sxLineField* label = l->getField(0);
+      if (label) bytes.append(label->text);
+      w[at + kLabel] = static_cast<std::uint32_t>(bytes.size() - start);
+      w[at + kFields] = l->getFieldCount();
+      appendText(bytes, raw);
+      w[at + kFlags] = flags | kEndLine;
+      w[at + kBytes] = static_cast<std::uint32_t>(bytes.size() - start);
+      return;
+    }
+    bzSumCRC run(w[at + kSum] ^ bzSumCRC::SWDE_CRC_MASK);
+    std::uint64_t length = raw.size();
+    if (std::memchr(raw.data(), '\r', raw.size()) == nullptr) {
+      run.put(raw);
+    } else {
+      // The line's text has no carriage return: the rare line with one
+      // inside is summed in pieces.
+      length = 0;
+      for (std::size_t from = 0; from < raw.size();) {
+        std::size_t to = raw.find('\r', from);
+        if (to == std::string_view::npos) to = raw.size();
+        run.put(raw.substr(from, to - from));
+        length += to - from;
+        from = to + 1;
+      }
+    }
+    w[at + kSum] = run.value();
+    w[at + kLength] += static_cast<std::uint32_t>(length);
+    w[at + kFlags] = flags;
+  }
+
+ private:
+  static void appendText(std::string& out, std::string_view raw) {
+    for (const char c : raw)
+      if (c != '\r') out.push_back(c);
+  }
+};
+
 }  // namespace
 
 bzDocVerifProcess::bzDocVerifProcess(RunKey key, bzFileList* fileList, bzReport* report,
@@ -73,9 +155,7 @@ void bzDocVerifProcess::addToReport(int code, ReportMsgType type, const AnsiStri
   const ReportSectionType section = sums_.sectionCode > 0
                                         ? static_cast<ReportSectionType>(sums_.sectionCode)
                                         : ReportSectionType{0};
-  addToReport(code, type, currentFile, section,
-              line_ ? static_cast<std::int64_t>(line_->lineNumber) : -1,
-              line_ ? static_cast<std::int64_t>(line_->position) : -1, text);
+  addToReport(code, type, currentFile, section, lineNo_, position_, text);
 }
 
 int bzDocVerifProcess::process() {
@@ -104,20 +184,91 @@ bool bzDocVerifProcess::refuseTarget(unsigned i) {
   return false;
 }
 
-bool bzDocVerifProcess::calcCRCLine(const sxLine& l, bzSumCRC& sum, std::uint32_t& stored) {
-  const sxLineField* label = l.getField(0);
-  const std::string_view text = label ? std::string_view(label->text) : std::string_view();
-  if (l.getFieldCount() <= 1) {
-    sum.put(text);
+bool bzDocVerifProcess::calcCRCLine(std::string_view label, std::uint32_t fields,
+                                    std::string_view text, bzSumCRC& sum, std::uint32_t& stored) {
+  if (fields <= 1) {
+    sum.put(label);
     sum.put(';');
     return false;
   }
-  sum.put(text);
+  sum.put(label);
   sum.put(',');
   // A line written otherwise than the authorization writes it: no sum can
   // match it.
-  if (!writtenSum(l.text, text, stored)) stored = ~(sum.value());
+  if (!writtenSum(text, label, stored)) stored = ~(sum.value());
   return true;
+}
+
+void bzDocVerifProcess::verifyLine(int code, std::string_view text, std::string_view label,
+                                   std::uint32_t fields) {
+  const bzSumWalk::Ends ends = sums_.feed(code, text, counters_, recordsCount);
+  std::uint32_t stored = 0;
+  if (ends.file) {
+    const bool has = calcCRCLine(label, fields, text, sums_.file, stored);
+    const std::uint32_t computed = sums_.file.value();
+    if (!has)
+      addToReport(10001, rmWarning, "Brak sumy CRC dla pliku");
+    else if (stored != computed)
+      addToReport(10004, rmError, cp("Suma CRC dla pliku jest nieprawidłowa"));
+    counters_.fileSum = computed;
+  }
+  if (ends.section) {
+    const bool has = calcCRCLine(label, fields, text, sums_.section, stored);
+    const std::uint32_t computed = sums_.section.value();
+    if (!has)
+      addToReport(10002, rmWarning, "Brak sumy CRC dla sekcji");
+    else if (stored != computed)
+      addToReport(10005, rmError, cp("Suma CRC dla sekcji jest nieprawidłowa"));
+    if (sums_.inSection && sums_.slot >= 0) {
+      counters_.sections[static_cast<std::size_t>(sums_.slot)].chars = sums_.section.byteCount;
+      counters_.sections[static_cast<std::size_t>(sums_.slot)].sum = computed;
+    }
+    sums_.endSection();
+  }
+  if (ends.record) {
+    const bool has = calcCRCLine(label, fields, text, sums_.record, stored);
+    if (!has)
+      addToReport(10003, rmWarning, "Brak sumy CRC dla rekordu");
+    else if (stored != sums_.record.value())
+      addToReport(10006, rmError, cp("Suma CRC dla rekordu jest nieprawidłowa"));
+    sums_.endRecord();
+  }
+}
+
+void bzDocVerifProcess::verifyBlock(const sxLineBlock& block, std::size_t lines) {
+  const std::vector<std::uint32_t>& words = block.output.words;
+  const std::string_view bytes = block.output.bytes;
+  const std::size_t n = block.codes.size();
+  // Every line of a block passed through the pool but the line of the end
+  // checks, which always carries a finding and is never verified.
+  assert(words.size() >= lines * kWords);
+  sums_.startBlock();
+  bzSumPoint at;
+  std::size_t cursor = 0;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::uint32_t* w = words.data() + i * kWords;
+    const std::uint32_t flags = w[kFlags];
+    // After the last line feed of the file the reader sees an empty line
+    // that is no line of the file.
+    if ((flags & kEmptyRaw) && i + 1 == n && block.endPosition >= fileSize) continue;
+    const int code = block.codes[i];
+    if (flags & kCommentLine) ++counters_.commentLines;
+    counters_.commentChars += w[kCommentChars];
+    if (flags & kEndLine) {
+      sums_.settle(at);
+      lineNo_ = static_cast<std::int64_t>(block.firstLine + i);
+      position_ = static_cast<std::int64_t>(block.startPosition + w[kOffset]);
+      const std::string_view label = bytes.substr(cursor, w[kLabel]);
+      const std::string_view text = bytes.substr(cursor + w[kLabel], w[kBytes] - w[kLabel]);
+      verifyLine(code, text, label, w[kFields]);
+      lineNo_ = position_ = -1;
+      cursor += w[kBytes];
+      continue;
+    }
+    sums_.openAt(code, at, counters_, recordsCount);
+    at = {w[kSum], w[kLength]};
+  }
+  sums_.settle(at);
 }
 
 void bzDocVerifProcess::processFile() {
@@ -125,12 +276,9 @@ void bzDocVerifProcess::processFile() {
   recordsCount = 0;
   sums_.restart();
   counters_.clear();
-  line_ = nullptr;
+  lineNo_ = position_ = -1;
   setMessage(cp("Weryfikacja sum kontrolnych"));
 
-  std::uint64_t t = tickCount();
-  std::uint32_t lines = 0;
-  plat::ComPtr<LiniaSW> line;
   auto faultyEnd = [this] {
     bzProcessThread::addToReport(cp("Niepoprawne zakończenie pliku!"));
     endRunWith(cp("Przetwarzanie przerwano z powodu niepoprawnego zakończenia pliku"));
@@ -138,88 +286,91 @@ void bzDocVerifProcess::processFile() {
   // Only a file read to its clean end gets a document: one of a part of the
   // file would show the counts reached and a file sum never compared.
   bool toTheEnd = false;
+  const bzVerifLineHook hook;
+  // The hook lives on this frame: no block is read with it after the walk.
+  struct Unhook {
+    PlikSW* file;
+    ~Unhook() { file->setLineHook(nullptr); }
+  } unhook{fileObject.get()};
   try {
-    for (;;) {
+    // The header, which the reader holds after the open, line by line; the
+    // rest of the file in blocks.
+    bool header = true;
+    {
+      plat::ComPtr<LiniaSW> line;
       checkReaderStatus(fileObject->dajLinie(line.out()), ".\\bzDocVerifProcess", 1);
+      const sxLine* l = line ? line->line().get() : nullptr;
       if (!line) {
         if (checkError(fileObject.get()))
           faultyEnd();
         else
           toTheEnd = true;
-        break;
-      }
-      const sxLine* l = line->line().get();
-      if (!l || isEndMarker(*l, fileSize)) {
+        header = false;
+      } else if (!l || isEndMarker(*l, fileSize)) {
         if (checkError(line.get())) {
           faultyEnd();
+          header = false;
+        }
+      } else if (checkError(line.get())) {
+        bzProcessThread::addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
+        header = false;
+      } else {
+        if (isCommentLine(l->code) || !l->comment.empty()) ++counters_.commentLines;
+        counters_.commentChars += l->comment.size();
+        lineNo_ = static_cast<std::int64_t>(l->lineNumber);
+        position_ = static_cast<std::int64_t>(l->position);
+        const sxLineField* label = l->getField(0);
+        verifyLine(l->code, l->text, label ? std::string_view(label->text) : std::string_view(),
+                   l->getFieldCount());
+        lineNo_ = position_ = -1;
+      }
+      if (isTerminated()) header = false;
+    }
+    if (header) {
+      fileObject->setLineHook(&hook);
+      std::uint64_t t = tickCount();
+      sxLineBlock block;
+      for (;;) {
+        const plat::HRESULT hr = fileObject->dajBlokLinii(&block);
+        checkReaderStatus(hr, ".\\bzDocVerifProcess", 1);
+        // The lines before the first faulty one are verified; that one ends
+        // the walk.
+        const sxLineFinding* faulty = block.findings.empty() ? nullptr : &block.findings.front();
+        verifyBlock(block, faulty ? faulty->index : block.codes.size());
+        if (faulty) {
+          writeFinding(faulty->error->code, static_cast<ReportSectionType>(faulty->error->section),
+                       static_cast<std::int64_t>(faulty->error->line),
+                       static_cast<std::int64_t>(faulty->position), faulty->error->message);
+          // The end checks' finding comes past the last line of the file.
+          if (faulty->position >= fileSize)
+            faultyEnd();
+          else
+            bzProcessThread::addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
           break;
         }
-        line.reset();
-        continue;
-      }
-      if (checkError(line.get())) {
-        bzProcessThread::addToReport(cp("Proces przerwano z powodu niepoprawności pliku"));
-        break;
-      }
-      line_ = l;
-      const int code = l->code;
-      const std::string_view text = l->text;  // as read: nothing is skipped here
-      if (isCommentLine(code) || !l->comment.empty()) ++counters_.commentLines;
-      counters_.commentChars += l->comment.size();
-
-      const bzSumWalk::Ends ends = sums_.feed(code, text, counters_, recordsCount);
-      const bool fileEnd = ends.file, sectionEnd = ends.section, recordEnd = ends.record;
-
-      std::uint32_t stored = 0;
-      if (fileEnd) {
-        const bool has = calcCRCLine(*l, sums_.file, stored);
-        const std::uint32_t computed = sums_.file.value();
-        if (!has)
-          addToReport(10001, rmWarning, "Brak sumy CRC dla pliku");
-        else if (stored != computed)
-          addToReport(10004, rmError, cp("Suma CRC dla pliku jest nieprawidłowa"));
-        counters_.fileSum = computed;
-      }
-      if (sectionEnd) {
-        const bool has = calcCRCLine(*l, sums_.section, stored);
-        const std::uint32_t computed = sums_.section.value();
-        if (!has)
-          addToReport(10002, rmWarning, "Brak sumy CRC dla sekcji");
-        else if (stored != computed)
-          addToReport(10005, rmError, cp("Suma CRC dla sekcji jest nieprawidłowa"));
-        if (sums_.inSection && sums_.slot >= 0) {
-          counters_.sections[static_cast<std::size_t>(sums_.slot)].chars = sums_.section.byteCount;
-          counters_.sections[static_cast<std::size_t>(sums_.slot)].sum = computed;
+        if (hr != plat::S_OK) {
+          if (checkError(fileObject.get()))
+            faultyEnd();
+          else
+            toTheEnd = true;
+          break;
         }
-        sums_.endSection();
-      }
-      if (recordEnd) {
-        const bool has = calcCRCLine(*l, sums_.record, stored);
-        if (!has)
-          addToReport(10003, rmWarning, "Brak sumy CRC dla rekordu");
-        else if (stored != sums_.record.value())
-          addToReport(10006, rmError, cp("Suma CRC dla rekordu jest nieprawidłowa"));
-        sums_.endRecord();
-      }
-      line_ = nullptr;
-      line.reset();
-      if ((++lines & 0xFF) == 0) {
         const std::uint64_t now = tickCount();
         if (now - t > updateInterval) {
           t = now;
           updateState();
         }
+        if (isTerminated()) break;
       }
-      if (isTerminated()) break;
     }
   } catch (const plat::Exception& e) {
-    line_ = nullptr;
+    lineNo_ = position_ = -1;
     bzProcessThread::addToReport(cp("Wystąpił błąd w trakcie przetwarzania pliku. ") +
                                  failureText(e));
     ++current.errors;
     ++totalErrors;
   }
-  line_ = nullptr;
+  lineNo_ = position_ = -1;
   bool published = false;
   if (toTheEnd) {
     setMessage(cp("Generacja dokumentu weryfikacji"));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/Export.h"
@@ -16,6 +17,7 @@
 #include "processing/bzSumCRC.h"
 #include "processing/bzSumWalk.h"
 #include "syntax/Sxline.h"
+#include "syntax/Sxlineblock.h"
 
 namespace swde {
 
@@ -38,15 +40,24 @@ class OLVCORE_API bzDocVerifProcess : public bzProcessThread {
   void processFile();
 
  private:
-  // Feeds the sum line's label and separator to sum; the stored sum, or
-  // false when the line carries none. A line that does not read exactly as
-  // the authorization writes it stores a sum that no computed one matches.
-  bool calcCRCLine(const sxLine& l, bzSumCRC& sum, std::uint32_t& stored);
+  // Feeds the sum line's label (its first field) and separator to sum; the
+  // stored sum, or false when the line (fields of them, text as read)
+  // carries none. A line that does not read exactly as the authorization
+  // writes it stores a sum that no computed one matches.
+  bool calcCRCLine(std::string_view label, std::uint32_t fields, std::string_view text,
+                   bzSumCRC& sum, std::uint32_t& stored);
+  // One line that the pool did not sum (the header, an end line): counted,
+  // fed to the sums that cover it, and a sum line it carries checked.
+  void verifyLine(int code, std::string_view text, std::string_view label, std::uint32_t fields);
+  // The lines of a block up to lines, all of them without a finding.
+  void verifyBlock(const sxLineBlock& block, std::size_t lines);
   // Writes the document; false when the report failed, no document then.
   bool createDocument();
   bool refuseTarget(unsigned i);
 
-  const sxLine* line_ = nullptr;
+  // The line in hand, for its findings: number and position, -1 for none.
+  std::int64_t lineNo_ = -1;
+  std::int64_t position_ = -1;
   bzDocCounters counters_;
   bzSumWalk sums_;
   std::vector<std::uint8_t> written_;

@@ -24,6 +24,7 @@
 #include "processing/bzDocAuthProcess.h"
 #include "processing/bzDocGenerator.h"
 #include "processing/bzDocVerifProcess.h"
+#include "support/BlockParameters.h"
 #include "support/BrokenReads.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
@@ -713,6 +714,9 @@ std::uint64_t clockHoldingMidFile() {
 // document of an earlier whole verification stays byte for byte, and the
 // report says that none was written.
 TEST_F(DocProcess, AVerificationNotReadToItsEndKeepsTheOlderDocument) {
+  // The file is read in blocks ahead of the walk: small blocks, so that the
+  // walk held mid-file has not had the whole file read yet.
+  const testsupport::BlockParameters blocks(2, 4096);
   // A copy larger than the reader's buffer, of some 16000 lines.
   std::string big = kFixture.substr(0, kFixture.find("SX;\r\nSWDEXC"));
   const std::string record =
