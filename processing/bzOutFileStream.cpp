@@ -42,14 +42,18 @@ struct bzOutFileStream::Writer {
       const int err = file.write(buffer.data(), used) ? 0 : file.error();
       lock.lock();
       if (err && !failure) failure = err;
+      if (!err) taken += used;
       busy = false;
       changed.notify_all();
     }
   }
-  // The failure of the writes so far, once the one in flight is done.
-  int wait() {
+  // The failure of the writes so far, once the one in flight is done; the
+  // bytes written since the last call go to written.
+  int wait(std::uint64_t& written) {
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [&] { return !busy; });
+    written += taken;
+    taken = 0;
     return failure;
   }
   // Takes the bytes of full (used of them), giving its own buffer back in
@@ -72,6 +76,7 @@ struct bzOutFileStream::Writer {
   bool busy = false;
   bool stopping = false;
   int failure = 0;
+  std::uint64_t taken = 0;  // bytes written and not yet counted by the stream
   std::thread thread;
 };
 
@@ -93,7 +98,7 @@ bzOutFileStream::~bzOutFileStream() = default;
 
 void bzOutFileStream::check() {
   if (!writer_) return;
-  if (const int err = writer_->wait()) fail(err);
+  if (const int err = writer_->wait(written_)) fail(err);
 }
 
 void bzOutFileStream::fail(int err) const {
@@ -124,7 +129,6 @@ void bzOutFileStream::putBuff() {
   if (writer_) {
     check();
     writer_->hand(buffer_, used_);
-    written_ += used_;
     used_ = 0;
     return;
   }
@@ -148,7 +152,8 @@ void bzOutFileStream::commit() {
 
 void bzOutFileStream::discard() noexcept {
   // The write in flight ends first; its failure no longer matters.
-  if (writer_) writer_->wait();
+  std::uint64_t written = 0;
+  if (writer_) writer_->wait(written);
   open_ = false;
   file_.abandon();
 }

@@ -56,7 +56,8 @@ class OLVCORE_API bzOutFileStream {
   // Removes the temporary file (also an open one); no failure is raised.
   void discard() noexcept;
 
-  // Bytes the file has taken so far.
+  // Bytes the file has taken so far (in the background: as far as the last
+  // write, check or close looked).
   std::uint64_t getPosition() const { return written_; }
   // The file written: the target, or the file it names when it is a link to
   // a regular file.

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Crc32.h"
@@ -72,6 +74,39 @@ TEST(ControlSumCRC, EachOfSeveralSumsGetsTheWholeText) {
   }
   EXPECT_EQ(Crc2Str(4294967295u), "4294967295");
   EXPECT_EQ(Crc2Str(0), "0");
+}
+
+// A range of a running sum, taken by its two points alone, leaves a sum as
+// the range's bytes fed one by one would: whatever the sum held before (just
+// restarted included), and for empty ranges, ranges from the run's start and
+// ranges past 64 KiB.
+TEST(ControlSumCRC, ARangeByItsPointsIsItsBytes) {
+  std::mt19937_64 random(41);
+  std::string run;
+  std::vector<bzSumPoint> points(1);
+  bzSumCRC running;
+  while (run.size() < 200000) {
+    std::string line(random() % (run.size() > 100000 ? 20000 : 40), '\0');
+    for (char& c : line) c = static_cast<char>(random());
+    running.put(line);
+    run += line;
+    points.push_back({running.value(), run.size()});
+  }
+  for (int round = 0; round < 500; ++round) {
+    std::size_t a = random() % points.size(), b = random() % points.size();
+    if (a > b) std::swap(a, b);
+    if (round % 10 == 0) a = 0;
+    if (round % 10 == 1) b = a;
+    const std::string before = round % 3 == 0 ? "" : "XC,123;";
+    bzSumCRC byRange, byBytes;
+    byRange.put(before);
+    byBytes.put(before);
+    byRange.putRange(bzSumRange(points[a], points[b]));
+    byBytes.put(
+        std::string_view(run).substr(points[a].length, points[b].length - points[a].length));
+    ASSERT_EQ(byRange.reg, byBytes.reg) << "round " << round;
+    ASSERT_EQ(byRange.byteCount, byBytes.byteCount) << "round " << round;
+  }
 }
 
 TEST(OutFileStream, LinesReachTheTargetOnlyAtCommit) {
@@ -145,6 +180,51 @@ TEST(OutFileStream, FailuresNameTheTargetAndTheReason) {
   EXPECT_TRUE(raised);
   EXPECT_EQ(readFile(target), "older");
   EXPECT_EQ(dir.entries(), 1u);
+}
+
+// Written by the stream's own thread, the file gets the same bytes as written
+// by the caller's, across many buffers; a write that fails there is raised
+// by close at the latest, and the target stays as it was.
+TEST(OutFileStream, WritesInTheBackgroundAsInTheCallersThread) {
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += std::to_string(i * 7919) + ",x;";
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background" : "caller's thread");
+    Folder dir;
+    const std::string target = dir / "out.swd";
+    {
+      bzOutFileStream out(target, 100, background);
+      std::string expected;
+      for (std::size_t at = 0; at < lines.size(); at += 37) {
+        const std::string_view line = std::string_view(lines).substr(at, 37);
+        out.putLine(line);
+        expected.append(line).append("\r\n");
+      }
+      out.commit();
+      EXPECT_EQ(out.getPosition(), expected.size());
+      EXPECT_EQ(readFile(target), expected);
+    }
+
+    { std::ofstream(target) << "older"; }
+    testsupport::FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit);
+    bool raised = false;
+    {
+      bzOutFileStream out(target, 64, background);
+      try {
+        for (int i = 0; i < 100; ++i) out.putLine(std::string(30, 'a'));
+        out.close();
+      } catch (const bzException& e) {
+        raised = true;
+        EXPECT_EQ(e.Message(), plat::cp("Błąd zapisu pliku ") + target + ": " +
+                                   plat::fileWriteErrorReason(EFBIG));
+      }
+      EXPECT_LE(out.getPosition(), 1000u);
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(readFile(target), "older");
+    EXPECT_EQ(dir.entries(), 1u);
+  }
 }
 
 // A target that exists as something other than a regular file is refused
