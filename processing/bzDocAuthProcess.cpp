@@ -60,9 +60,13 @@ class bzAuthLineHook : public sxLineHook {
     std::vector<std::uint32_t>& w = out.words;
     const std::size_t at = w.size();
     w.resize(at + kWords);
-    // The run goes on from the line before.
-    w[at + kSum] = at ? w[at - kWords + kSum] : 0;
-    w[at + kLength] = at ? w[at - kWords + kLength] : 0;
+    // The run goes on from the line before; it starts again after an end
+    // line, where the walk settles every sum: a range from there has no
+    // sum before it to take out.
+    if (at && !(w[at - kWords + kFlags] & kEndLine)) {
+      w[at + kSum] = w[at - kWords + kSum];
+      w[at + kLength] = w[at - kWords + kLength];
+    }
     if (!l || !clean) return;
     const int code = l->code;
     std::uint32_t flags = kUsable | (raw.empty() ? std::uint32_t{kEmptyRaw} : 0u);
@@ -83,10 +87,14 @@ class bzAuthLineHook : public sxLineHook {
       w[at + kBytes] = static_cast<std::uint32_t>(bytes.size() - start);
       return;
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::string_view field = l->getField(i)->text;
-      if (i > 0) bytes += ',';
-      bytes.append(skipWhite_ ? plat::TrimView(field) : field);
+    if (const std::string_view whole = asTheyStand(*l, count, raw); whole.data() != nullptr) {
+      bytes.append(whole);
+    } else {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view field = l->getField(i)->text;
+        if (i > 0) bytes += ',';
+        bytes.append(skipWhite_ ? plat::TrimView(field) : field);
+      }
     }
     if (count > 0 && l->hasSemicolon) bytes += ';';
     if (!skipComments_) bytes.append(l->comment);
@@ -101,6 +109,30 @@ class bzAuthLineHook : public sxLineHook {
   }
 
  private:
+  // The fields joined as the copy holds them, when that is a run of the
+  // line's own bytes (each field right after the comma that ends the one
+  // before, no blank to trim at the ends of one): most lines go in with one
+  // append. Null otherwise.
+  std::string_view asTheyStand(const sxLine& l, std::uint32_t count, std::string_view raw) const {
+    if (count == 0 || raw.empty()) return {};
+    const char* const from = l.getField(0)->text.data();
+    const char* end = from;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::string_view field = l.getField(i)->text;
+      if (field.data() != end + (i > 0 ? 1 : 0) || field.data() == nullptr) return {};
+      if (i > 0 && (end < raw.data() || end >= raw.data() + raw.size() || end[0] != ',')) return {};
+      if (skipWhite_ && !field.empty() &&
+          (static_cast<unsigned char>(field.front()) <= 0x20 ||
+           static_cast<unsigned char>(field.back()) <= 0x20))
+        return {};
+      end = field.data() + field.size();
+    }
+    // A field made of several (the rest of a line of free text) lies
+    // elsewhere.
+    if (from < raw.data() || end > raw.data() + raw.size()) return {};
+    return std::string_view(from, static_cast<std::size_t>(end - from));
+  }
+
   const bool skipWhite_;
   const bool skipComments_;
 };
@@ -378,6 +410,9 @@ void bzDocAuthProcess::copyBlock(const sxLineBlock& block, std::size_t lines) {
     if (flags & kEndLine) {
       out_->putBytes(bytes.substr(unwritten, cursor - unwritten));
       sums_.settle(at);
+      // The run starts again after the line (the hook's rule).
+      at = bzSumPoint{};
+      sums_.startBlock();
       endLine(code, bytes.substr(cursor, w[kBytes]));
       out_->putLine(line_);
       cursor += w[kBytes];

@@ -79,9 +79,13 @@ class bzVerifLineHook : public sxLineHook {
     std::vector<std::uint32_t>& w = out.words;
     const std::size_t at = w.size();
     w.resize(at + kWords);
-    // The run goes on from the line before.
-    w[at + kSum] = at ? w[at - kWords + kSum] : 0;
-    w[at + kLength] = at ? w[at - kWords + kLength] : 0;
+    // The run goes on from the line before; it starts again after an end
+    // line, where the walk settles every sum: a range from there has no
+    // sum before it to take out.
+    if (at && !(w[at - kWords + kFlags] & kEndLine)) {
+      w[at + kSum] = w[at - kWords + kSum];
+      w[at + kLength] = w[at - kWords + kLength];
+    }
     if (!l || !clean) return;
     const int code = l->code;
     std::uint32_t flags = kUsable | (raw.empty() ? std::uint32_t{kEmptyRaw} : 0u);
@@ -256,6 +260,9 @@ void bzDocVerifProcess::verifyBlock(const sxLineBlock& block, std::size_t lines)
     counters_.commentChars += w[kCommentChars];
     if (flags & kEndLine) {
       sums_.settle(at);
+      // The run starts again after the line (the hook's rule).
+      at = bzSumPoint{};
+      sums_.startBlock();
       lineNo_ = static_cast<std::int64_t>(block.firstLine + i);
       position_ = static_cast<std::int64_t>(block.startPosition + w[kOffset]);
       const std::string_view label = bytes.substr(cursor, w[kLabel]);

@@ -48,8 +48,8 @@ class OLVCORE_API bzSumWalk {
   // Every sum in hand takes the bytes of the run up to at; before a line
   // whose bytes are not in the run (an end line, fed by feed).
   void settle(const bzSumPoint& at);
-  // A new block: its run starts empty. The sums must be settled at the end
-  // of the block before.
+  // A new block, or a run started again: it starts empty. The sums must be
+  // settled at the end of the run before.
   void startBlock() { fileMark = sectionMark = recordMark = bzSumPoint{}; }
 
   bzSumPoint fileMark, sectionMark, recordMark;
