@@ -87,7 +87,14 @@ class bzAuthLineHook : public sxLineHook {
       w[at + kBytes] = static_cast<std::uint32_t>(bytes.size() - start);
       return;
     }
-    if (const std::string_view whole = asTheyStand(*l, count, raw); whole.data() != nullptr) {
+    bool semicolon = count > 0 && l->hasSemicolon;
+    if (std::string_view whole = asTheyStand(*l, count, raw); whole.data() != nullptr) {
+      // The ";" right after the fields goes with them.
+      if (semicolon && whole.data() + whole.size() < raw.data() + raw.size() &&
+          whole.data()[whole.size()] == ';') {
+        whole = std::string_view(whole.data(), whole.size() + 1);
+        semicolon = false;
+      }
       bytes.append(whole);
     } else {
       for (std::uint32_t i = 0; i < count; ++i) {
@@ -96,14 +103,14 @@ class bzAuthLineHook : public sxLineHook {
         bytes.append(skipWhite_ ? plat::TrimView(field) : field);
       }
     }
-    if (count > 0 && l->hasSemicolon) bytes += ';';
+    if (semicolon) bytes += ';';
     if (!skipComments_) bytes.append(l->comment);
     const std::string_view summed(bytes.data() + start, bytes.size() - start);
     bzSumCRC run(w[at + kSum] ^ bzSumCRC::SWDE_CRC_MASK);
     run.put(summed);
     w[at + kSum] = run.value();
     w[at + kLength] += static_cast<std::uint32_t>(summed.size());
-    bytes += "\r\n";
+    bytes.append("\r\n", 2);
     w[at + kFlags] = flags;
     w[at + kBytes] = static_cast<std::uint32_t>(bytes.size() - start);
   }
