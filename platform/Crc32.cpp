@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace plat {
 
 const std::array<std::uint32_t, 256>& crc32Table() {
@@ -34,7 +38,7 @@ constexpr std::array<std::uint32_t, 16> kTimesX4 = [] {
 
 }  // namespace
 
-std::uint32_t crc32Multiply(std::uint32_t a, std::uint32_t b) {
+std::uint32_t crc32MultiplyPortable(std::uint32_t a, std::uint32_t b) {
   // Horner's rule four terms of a at a time, from its highest power (bit 0
   // of the reflected a is x^31) down: the product so far times x^4, plus the
   // nibble's terms times b, taken from a table of the sixteen sums of b,
@@ -51,6 +55,36 @@ std::uint32_t crc32Multiply(std::uint32_t a, std::uint32_t b) {
   for (int shift = 0; shift < 32; shift += 4)
     product = (product >> 4) ^ kTimesX4[product & 15] ^ terms[(a >> shift) & 15];
   return product;
+}
+
+namespace {
+
+#if defined(__x86_64__)
+// The carry-less multiply instruction gives the product of degree 62 at
+// once. In the reflected order the product lands one bit low: shifted, bit k
+// of the 64 bits is x^(63 - k). Its high half is then x^31..x^0 as it
+// stands; its low half, x^63..x^32, is the low half times x^32, which the
+// byte table reduces as four zero bytes fed to a register.
+__attribute__((target("pclmul"))) std::uint32_t multiplyCarryLess(std::uint32_t a,
+                                                                  std::uint32_t b) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                               _mm_cvtsi32_si128(static_cast<int>(b)), 0);
+  const std::uint64_t r = static_cast<std::uint64_t>(_mm_cvtsi128_si64(product)) << 1;
+  const auto& t = crc32Table();
+  std::uint32_t low = static_cast<std::uint32_t>(r);
+  for (int k = 0; k < 4; ++k) low = (low >> 8) ^ t[low & 0xFFu];
+  return static_cast<std::uint32_t>(r >> 32) ^ low;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t crc32Multiply(std::uint32_t a, std::uint32_t b) {
+#if defined(__x86_64__)
+  static const bool carryLess = __builtin_cpu_supports("pclmul");
+  if (carryLess) return multiplyCarryLess(a, b);
+#endif
+  return crc32MultiplyPortable(a, b);
 }
 
 namespace {

@@ -32,7 +32,11 @@ inline std::uint32_t crc32Update(std::uint32_t reg, const void* data, std::size_
 
 // The product a * b of two polynomials modulo the CRC polynomial, in the
 // reflected bit order of the register (bit 31 is x^0).
+// With the processor's carry-less multiply where it has one.
 PLAT_API std::uint32_t crc32Multiply(std::uint32_t a, std::uint32_t b);
+// The same product by shifts and tables alone: what a processor without the
+// instruction runs, kept callable so that both are tested on every machine.
+PLAT_API std::uint32_t crc32MultiplyPortable(std::uint32_t a, std::uint32_t b);
 
 // x^(8n) modulo the polynomial: the operator that carries a sum past n more
 // bytes. Applied with crc32Multiply; worth keeping when many sums are carried

@@ -56,6 +56,28 @@ TEST(Crc32, CombinedPiecesGiveTheDirectSum) {
   }
 }
 
+// The product with the processor's instruction and by shifts alone agree,
+// and agree with multiplying by x one term at a time.
+TEST(Crc32, BothProductsAreTheProductOfThePolynomials) {
+  const auto byTerms = [](std::uint32_t a, std::uint32_t b) {
+    std::uint32_t product = 0;
+    for (int k = 0; k < 32; ++k, a <<= 1) {
+      if (a & 0x80000000u) product ^= b;
+      b = (b & 1) ? (b >> 1) ^ plat::kCrc32Polynomial : b >> 1;
+    }
+    return product;
+  };
+  std::mt19937 random(41);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = {
+      {0, 0}, {0x80000000u, 0x12345678u}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {1, 1}, {0x40000000u, 1}};
+  for (int i = 0; i < 2000; ++i) pairs.emplace_back(random(), random());
+  for (const auto& [a, b] : pairs) {
+    const std::uint32_t expected = byTerms(a, b);
+    ASSERT_EQ(plat::crc32Multiply(a, b), expected) << a << " * " << b;
+    ASSERT_EQ(plat::crc32MultiplyPortable(a, b), expected) << a << " * " << b;
+  }
+}
+
 // Lengths past 4 GiB: carrying a sum past n zero bytes at once is carrying
 // it past two runs that make n.
 TEST(Crc32, ZerosOperatorOfLongLengthsComposes) {
