@@ -40,6 +40,14 @@ inline std::uint32_t step8(const Tables& t, std::uint32_t reg, const unsigned ch
          t[3][hi & 0xFFu] ^ t[2][(hi >> 8) & 0xFFu] ^ t[1][(hi >> 16) & 0xFFu] ^ t[0][hi >> 24];
 }
 
+inline std::uint32_t step4(const Tables& t, std::uint32_t reg, const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  v ^= reg;
+  return t[3][v & 0xFFu] ^ t[2][(v >> 8) & 0xFFu] ^ t[1][(v >> 16) & 0xFFu] ^ t[0][v >> 24];
+}
+
 inline std::uint32_t step1(const Tables& t, std::uint32_t reg, unsigned char b) {
   return (reg >> 8) ^ t[0][(reg ^ b) & 0xFFu];
 }
@@ -53,6 +61,12 @@ void feed(std::string_view text, std::uint32_t (&regs)[N]) {
     for (std::size_t k = 0; k < N; ++k) regs[k] = step8(t, regs[k], p);
     p += 8;
     n -= 8;
+  }
+  // The lines are short: their last bytes are most of the work.
+  if (n >= 4) {
+    for (std::size_t k = 0; k < N; ++k) regs[k] = step4(t, regs[k], p);
+    p += 4;
+    n -= 4;
   }
   for (; n > 0; --n, ++p)
     for (std::size_t k = 0; k < N; ++k) regs[k] = step1(t, regs[k], *p);
