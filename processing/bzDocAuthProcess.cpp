@@ -6,6 +6,7 @@
 #include <cassert>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -355,13 +356,9 @@ bzDocAuthProcess::End bzDocAuthProcess::copyLines() {
     if (isTerminated()) return End::Stopped;
   }
 
-  const bzAuthLineHook hook(skipWhite_, skipComments_);
-  fileObject->setLineHook(&hook);
-  // The hook lives on this frame: no block is read with it after the walk.
-  struct Unhook {
-    PlikSW* file;
-    ~Unhook() { file->setLineHook(nullptr); }
-  } unhook{fileObject.get()};
+  // The reader's pool holds the hook while it reads ahead, also past the
+  // end of this walk.
+  fileObject->setLineHook(std::make_shared<const bzAuthLineHook>(skipWhite_, skipComments_));
   std::uint64_t t = tickCount();
   sxLineBlock block;
   for (;;) {

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -293,12 +294,6 @@ void bzDocVerifProcess::processFile() {
   // Only a file read to its clean end gets a document: one of a part of the
   // file would show the counts reached and a file sum never compared.
   bool toTheEnd = false;
-  const bzVerifLineHook hook;
-  // The hook lives on this frame: no block is read with it after the walk.
-  struct Unhook {
-    PlikSW* file;
-    ~Unhook() { file->setLineHook(nullptr); }
-  } unhook{fileObject.get()};
   try {
     // The header, which the reader holds after the open, line by line; the
     // rest of the file in blocks.
@@ -334,7 +329,9 @@ void bzDocVerifProcess::processFile() {
       if (isTerminated()) header = false;
     }
     if (header) {
-      fileObject->setLineHook(&hook);
+      // The reader's pool holds the hook while it reads ahead, also past
+      // the end of this walk.
+      fileObject->setLineHook(std::make_shared<const bzVerifLineHook>());
       std::uint64_t t = tickCount();
       sxLineBlock block;
       for (;;) {

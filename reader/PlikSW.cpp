@@ -164,9 +164,9 @@ HRESULT PlikSW::resetuj() {
   });
 }
 
-void PlikSW::setLineHook(const sxLineHook* hook) noexcept {
-  lineHook_ = hook;
-  if (analyzer_) analyzer_->setLineHook(hook);
+void PlikSW::setLineHook(std::shared_ptr<const sxLineHook> hook) noexcept {
+  lineHook_ = std::move(hook);
+  if (analyzer_) analyzer_->setLineHook(lineHook_);
 }
 
 HRESULT PlikSW::dajTypSekcji(std::int32_t* typ) {

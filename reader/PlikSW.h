@@ -61,9 +61,10 @@ class OLVBRIDGE1_API PlikSW : public ReaderObject {
   // resetuj): a check that runs beside other work on every core.
   void limitBlockThreads(unsigned threads) noexcept { blockThreads_ = threads; }
   // Work of the caller on every line that dajBlokLinii reads, done on its
-  // pool (see sxLineHook), from the next block read on; the hook must
-  // outlive the file's reading. Null: none.
-  void setLineHook(const sxLineHook* hook) noexcept;
+  // pool (see sxLineHook), for the block reading started after the call (the
+  // first dajBlokLinii after otworz or resetuj); the pool holds the hook as
+  // long as it may run it. Null: none.
+  void setLineHook(std::shared_ptr<const sxLineHook> hook) noexcept;
   // Reads on to the start of the next section and gives its code; S_FALSE
   // and 0 at the end of the file.
   plat::HRESULT ustawNaKolejnaSekcje(std::int32_t* sekcja);
@@ -140,7 +141,7 @@ class OLVBRIDGE1_API PlikSW : public ReaderObject {
   bool blocks_ = false;
   bool convert_ = false;
   unsigned blockThreads_ = 0;  // limitBlockThreads
-  const sxLineHook* lineHook_ = nullptr;
+  std::shared_ptr<const sxLineHook> lineHook_;
   std::string path_;
   std::unique_ptr<sxFileStream> stream_;
   std::unique_ptr<sxTokenizer> tokenizer_;

@@ -67,8 +67,9 @@ class OLVLEX_API sxAnalyzer {
   // the call (0: blockThreads()); never more than blockThreads().
   void limitBlockThreads(unsigned threads) noexcept { threadLimit_ = threads; }
   // Work for the pool of getLineBlock on every line (see sxLineHook), when
-  // it starts after the call; the hook must outlive the analyzer's blocks.
-  void setLineHook(const sxLineHook* hook) noexcept { hook_ = hook; }
+  // it starts after the call; the pool holds the hook while it may run it
+  // (the reading ahead goes on until the analyzer goes).
+  void setLineHook(std::shared_ptr<const sxLineHook> hook) noexcept { hook_ = std::move(hook); }
 
   // Format byte of a header text (0 = not recognised); sets format and
   // version when recognised.
@@ -110,7 +111,7 @@ class OLVLEX_API sxAnalyzer {
   AnsiString gathered_;  // a line read past the stream's buffer
   std::unique_ptr<sxBlockChecker> blocks_;
   unsigned threadLimit_ = 0;  // limitBlockThreads
-  const sxLineHook* hook_ = nullptr;
+  std::shared_ptr<const sxLineHook> hook_;
   counted_ptr<sxLine> probe_;  // code and number of a checked line, for the context
   std::uint64_t blockPosition_ = 0;
   std::uint64_t nextLine_ = 0;  // number of the next line getLineBlock hands out

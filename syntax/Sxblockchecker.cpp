@@ -98,10 +98,11 @@ struct sxBlockChecker::Worker {
 };
 
 sxBlockChecker::sxBlockChecker(sxFileStream& stream, std::uint64_t start, std::uint8_t format,
-                               unsigned threads, std::size_t blockSize, const sxLineHook* hook)
+                               unsigned threads, std::size_t blockSize,
+                               std::shared_ptr<const sxLineHook> hook)
     : stream_(stream),
       format_(format),
-      hook_(hook),
+      hook_(std::move(hook)),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
       capacity_(blockSize_ + kCarryLimit + 1),
       position_(start) {

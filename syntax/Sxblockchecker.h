@@ -66,10 +66,10 @@ class sxBlockChecker {
 
   // Starts reading stream at offset start. threads 1 checks every block in
   // the caller's thread; more start that many threads. format picks the line
-  // table. hook, when given, runs on every line after its field rules and
-  // must outlive the checker.
+  // table. hook, when given, runs on every line after its field rules; the
+  // checker holds it while its threads may run it.
   sxBlockChecker(sxFileStream& stream, std::uint64_t start, std::uint8_t format, unsigned threads,
-                 std::size_t blockSize, const sxLineHook* hook = nullptr);
+                 std::size_t blockSize, std::shared_ptr<const sxLineHook> hook = nullptr);
   // Stops the threads and waits for them.
   ~sxBlockChecker();
   sxBlockChecker(const sxBlockChecker&) = delete;
@@ -93,7 +93,7 @@ class sxBlockChecker {
 
   sxFileStream& stream_;
   const std::uint8_t format_;
-  const sxLineHook* const hook_;
+  const std::shared_ptr<const sxLineHook> hook_;
   const std::size_t blockSize_;
   const std::size_t capacity_;
 
