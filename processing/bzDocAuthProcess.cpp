@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "processing/bzDocGenerator.h"
 #include "processing/bzException.h"
+#include "processing/bzLineWords.h"
 
 namespace swde {
 
@@ -28,23 +29,15 @@ void appendSum(AnsiString& out, std::uint32_t sum) {
 
 // What the pool makes of each line for the copy (bzAuthLineHook), laid out
 // as kWords words a line in the block's output.
+// Besides the shared words and flags (an end line's bytes are its comment,
+// kept comments only):
+using namespace linewords;
 enum : std::uint32_t {
-  kUsable = 1,       // cut and checked without an error: the words hold
-  kEndLine = 2,      // a record, section or file end line with fields: the
-                     // bytes are its comment (kept comments only), the sum
-                     // line itself is made in line order
-  kSkipped = 4,      // a comment or empty line that the copy leaves out
-  kCommentLine = 8,  // counts as a comment line (kept comments only)
-  kEmptyRaw = 16,    // the line has no byte at all
+  kSkipped = kFirstOwnFlag,           // a comment or empty line that the copy leaves out
+  kCommentLine = kFirstOwnFlag << 1,  // counts as a comment line (kept comments only)
+  kEmptyRaw = kFirstOwnFlag << 2,     // the line has no byte at all
 };
-enum : std::size_t {
-  kFlags,         // the flags above
-  kBytes,         // the line's bytes in the output (its CR LF included)
-  kSum,           // the block's running sum after the line (finished CRC-32)
-  kLength,        // the bytes in that running sum (CR LF not summed)
-  kCommentChars,  // the comment's length (kept comments only)
-  kWords
-};
+enum : std::size_t { kWords = kFirstOwnWord };
 
 // Rebuilds every line of a block as the copy holds it (its fields joined,
 // blanks trimmed when they are skipped, the ";" and the comment when it is
@@ -59,15 +52,7 @@ class bzAuthLineHook : public sxLineHook {
   void line(const sxLine* l, bool clean, std::string_view raw, std::size_t,
             sxLineOutput& out) const override {
     std::vector<std::uint32_t>& w = out.words;
-    const std::size_t at = w.size();
-    w.resize(at + kWords);
-    // The run goes on from the line before; it starts again after an end
-    // line, where the walk settles every sum: a range from there has no
-    // sum before it to take out.
-    if (at && !(w[at - kWords + kFlags] & kEndLine)) {
-      w[at + kSum] = w[at - kWords + kSum];
-      w[at + kLength] = w[at - kWords + kLength];
-    }
+    const std::size_t at = appendLine(w, kWords);
     if (!l || !clean) return;
     const int code = l->code;
     std::uint32_t flags = kUsable | (raw.empty() ? std::uint32_t{kEmptyRaw} : 0u);

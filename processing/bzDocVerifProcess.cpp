@@ -10,6 +10,7 @@
 #include "processing/bzDocAuthProcess.h"
 #include "processing/bzDocGenerator.h"
 #include "processing/bzException.h"
+#include "processing/bzLineWords.h"
 #include "syntax/Sxcodes.h"
 
 namespace swde {
@@ -51,22 +52,17 @@ bool writtenSum(std::string_view text, std::string_view label, std::uint32_t& su
 
 // What the pool makes of each line for the verification (bzVerifLineHook),
 // as kWords words a line in the block's output.
+// Besides the shared words and flags (an end line's bytes are its first
+// field, then its text):
+using namespace linewords;
 enum : std::uint32_t {
-  kUsable = 1,       // cut and checked without an error: the words hold
-  kEndLine = 2,      // a record, section or file end line: the bytes are its
-                     // first field, then its text; it is summed in line order
-  kCommentLine = 4,  // counts as a comment line
-  kEmptyRaw = 8,     // the line has no byte at all
+  kCommentLine = kFirstOwnFlag,    // counts as a comment line
+  kEmptyRaw = kFirstOwnFlag << 1,  // the line has no byte at all
 };
 enum : std::size_t {
-  kFlags,         // the flags above
-  kBytes,         // an end line's bytes in the output
-  kSum,           // the block's running sum after the line (finished CRC-32)
-  kLength,        // the bytes in that running sum
-  kCommentChars,  // the comment's length
-  kOffset,        // the line's offset from the block's start
-  kLabel,         // an end line's first field: its length
-  kFields,        // an end line's field count
+  kOffset = kFirstOwnWord,  // the line's offset from the block's start
+  kLabel,                   // an end line's first field: its length
+  kFields,                  // an end line's field count
   kWords
 };
 
@@ -78,15 +74,7 @@ class bzVerifLineHook : public sxLineHook {
   void line(const sxLine* l, bool clean, std::string_view raw, std::size_t offset,
             sxLineOutput& out) const override {
     std::vector<std::uint32_t>& w = out.words;
-    const std::size_t at = w.size();
-    w.resize(at + kWords);
-    // The run goes on from the line before; it starts again after an end
-    // line, where the walk settles every sum: a range from there has no
-    // sum before it to take out.
-    if (at && !(w[at - kWords + kFlags] & kEndLine)) {
-      w[at + kSum] = w[at - kWords + kSum];
-      w[at + kLength] = w[at - kWords + kLength];
-    }
+    const std::size_t at = appendLine(w, kWords);
     if (!l || !clean) return;
     const int code = l->code;
     std::uint32_t flags = kUsable | (raw.empty() ? std::uint32_t{kEmptyRaw} : 0u);

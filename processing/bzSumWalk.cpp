@@ -14,24 +14,31 @@ void bzSumWalk::restart() {
   startBlock();
 }
 
-bzSumWalk::Ends bzSumWalk::feed(int code, std::string_view text, bzDocCounters& counters,
-                                std::uint64_t& records) {
+bzSumWalk::Opened bzSumWalk::open(int code, bzDocCounters& counters, std::uint64_t& records) {
+  Opened opened;
   if (isSectionStart(code)) {
     inSection = true;
     sectionCode = code;
     slot = counters.getSectionIndex(code);
     counters.sections[static_cast<std::size_t>(slot)].present = true;
     section.restart();
+    opened.section = true;
   }
-  const bool recordStart = isRecordStart(code);
-  if (recordStart || isOneLineRecord(code)) {
+  opened.record = isRecordStart(code);
+  if (opened.record || isOneLineRecord(code)) {
     ++records;
     if (slot >= 0) ++counters.sections[static_cast<std::size_t>(slot)].records;
   }
-  if (recordStart) {
+  if (opened.record) {
     inRecord = true;
     record.restart();
   }
+  return opened;
+}
+
+bzSumWalk::Ends bzSumWalk::feed(int code, std::string_view text, bzDocCounters& counters,
+                                std::uint64_t& records) {
+  open(code, counters, records);
   const Ends ends{isFileEnd(code), isSectionEnd(code), isRecordEnd(code)};
   bzSumCRC* sums[3] = {ends.file ? nullptr : &file, inSection && !ends.section ? &section : nullptr,
                        inRecord && !ends.record ? &record : nullptr};
@@ -41,24 +48,9 @@ bzSumWalk::Ends bzSumWalk::feed(int code, std::string_view text, bzDocCounters& 
 
 void bzSumWalk::openAt(int code, const bzSumPoint& before, bzDocCounters& counters,
                        std::uint64_t& records) {
-  if (isSectionStart(code)) {
-    inSection = true;
-    sectionCode = code;
-    slot = counters.getSectionIndex(code);
-    counters.sections[static_cast<std::size_t>(slot)].present = true;
-    section.restart();
-    sectionMark = before;
-  }
-  const bool recordStart = isRecordStart(code);
-  if (recordStart || isOneLineRecord(code)) {
-    ++records;
-    if (slot >= 0) ++counters.sections[static_cast<std::size_t>(slot)].records;
-  }
-  if (recordStart) {
-    inRecord = true;
-    record.restart();
-    recordMark = before;
-  }
+  const Opened opened = open(code, counters, records);
+  if (opened.section) sectionMark = before;
+  if (opened.record) recordMark = before;
 }
 
 void bzSumWalk::settle(const bzSumPoint& at) {

@@ -59,6 +59,15 @@ class OLVCORE_API bzSumWalk {
   bool inRecord = false;
   int sectionCode = -1;  // of the section in hand; 0 after its end, -1 before any
   int slot = -1;         // document slot of the section in hand
+
+ private:
+  struct Opened {
+    bool section = false;
+    bool record = false;
+  };
+  // Opens the section or record that a line of code starts, its records
+  // counted: what feed and openAt share.
+  Opened open(int code, bzDocCounters& counters, std::uint64_t& records);
 };
 
 }  // namespace swde
