@@ -176,16 +176,26 @@ std::int64_t PagedWindow::readWindow(const Known& from, std::int64_t count, bool
   return k;
 }
 
+namespace {
+
+// The begin and end of a long read told to the notice, whichever way the
+// read ends.
+struct NoticeScope {
+  LoadNotice* notice;
+  explicit NoticeScope(LoadNotice* n) : notice(n) {
+    if (notice) notice->begin();
+  }
+  ~NoticeScope() {
+    if (notice) notice->end();
+  }
+  NoticeScope(const NoticeScope&) = delete;
+  NoticeScope& operator=(const NoticeScope&) = delete;
+};
+
+}  // namespace
+
 void PagedWindow::load(std::int64_t first, std::int64_t count) {
-  struct Notice {
-    LoadNotice* notice;
-    explicit Notice(LoadNotice* n) : notice(n) {
-      if (notice) notice->begin();
-    }
-    ~Notice() {
-      if (notice) notice->end();
-    }
-  } notice(notice_);
+  const NoticeScope notice(notice_);
   sinceNotice_ = 0;
   Known at;
   if (seek(first, *source_, at, true)) readWindow(at, count + 1, true);
@@ -286,15 +296,7 @@ std::int64_t PagedWindow::readToByte(std::uint64_t pos) {
       break;
     }
   if (reach_.offset <= pos && reach_.n > at.n) at = reach_;
-  struct Notice {
-    LoadNotice* notice;
-    explicit Notice(LoadNotice* n) : notice(n) {
-      if (notice) notice->begin();
-    }
-    ~Notice() {
-      if (notice) notice->end();
-    }
-  } notice(notice_);
+  const NoticeScope notice(notice_);
   sinceNotice_ = 0;
   const std::uint64_t size = source_->size();
   for (;;) {

@@ -42,6 +42,7 @@
 #include "processing/bzDocVerifProcess.h"
 #include "support/BlockParameters.h"
 #include "support/Files.h"
+#include "support/GoldenText.h"
 #include "support/ReportLine.h"
 #include "support/RunObjects.h"
 #include "support/SwdeDocs.h"
@@ -52,33 +53,11 @@ using testsupport::Lines;
 
 namespace {
 
+using testsupport::crcOf;
+using testsupport::escaped;
+using testsupport::hex8;
+
 const std::string kScript = std::string(OLV_SAMPLES) + "/../setup/szablon.reg";
-
-std::string escaped(std::string_view s) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += "\\x";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
-std::string hex8(std::uint32_t v) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out(8, '0');
-  for (int i = 7; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kHex[v & 15];
-  return out;
-}
-
-std::uint32_t crcOf(std::string_view s) {
-  return plat::crc32Update(plat::kCrc32Start, s.data(), s.size());
-}
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
   if (from.empty()) return s;

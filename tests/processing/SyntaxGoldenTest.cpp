@@ -54,6 +54,7 @@
 #include "processing/bzReport.h"
 #include "processing/bzSyntaxProcess.h"
 #include "support/Files.h"
+#include "support/GoldenText.h"
 #include "support/PolishLocale.h"
 #include "support/RunObjects.h"
 #include "support/SwdeDocs.h"
@@ -74,6 +75,10 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 namespace {
+
+using testsupport::crcOf;
+using testsupport::escaped;
+using testsupport::hex8;
 
 // The seed of case i of a family: FNV-1a of the family's tag, then i.
 std::uint64_t seedOf(std::string_view tag, std::uint64_t i) {
@@ -939,38 +944,11 @@ std::vector<Case> wholeCorpus() {
 // ---------------------------------------------------------------------------
 // One run and its canonical text
 
-std::string escaped(std::string_view s) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += "\\x";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
   if (from.empty()) return s;
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
     s.replace(at, from.size(), to);
   return s;
-}
-
-std::string hex8(std::uint32_t v) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out(8, '0');
-  for (int i = 7; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kHex[v & 15];
-  return out;
-}
-
-std::uint32_t crcOf(std::string_view s) {
-  return plat::crc32Update(plat::kCrc32Start, s.data(), s.size());
 }
 
 // "START: dd-mm-yyyy hh:nn:ss" (or STOP) with the time replaced; any other
