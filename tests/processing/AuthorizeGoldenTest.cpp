@@ -54,6 +54,9 @@ using testsupport::Lines;
 namespace {
 
 using testsupport::crcOf;
+using testsupport::Digest;
+using testsupport::digestOf;
+using testsupport::digestText;
 using testsupport::escaped;
 using testsupport::hex8;
 
@@ -316,20 +319,6 @@ std::vector<Case> corpus() {
     }
   }
   return cases;
-}
-
-struct Digest {
-  std::size_t length = 0;
-  std::uint32_t crc = 0;
-  bool operator==(const Digest&) const = default;
-};
-
-std::string digestText(const Digest& d) {
-  return std::to_string(d.length) + " " + hex8(d.crc);
-}
-
-Digest digestOf(const std::string& canonical) {
-  return {canonical.size(), crcOf(canonical)};
 }
 
 std::string goldenPath() {

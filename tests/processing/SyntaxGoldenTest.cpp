@@ -77,6 +77,9 @@ using namespace std::string_view_literals;
 namespace {
 
 using testsupport::crcOf;
+using testsupport::Digest;
+using testsupport::digestOf;
+using testsupport::digestText;
 using testsupport::escaped;
 using testsupport::hex8;
 
@@ -1095,20 +1098,6 @@ Outcome runCase(const Case& c) {
 
 // ---------------------------------------------------------------------------
 // The recorded digests
-
-struct Digest {
-  std::size_t length = 0;
-  std::uint32_t crc = 0;
-  bool operator==(const Digest&) const = default;
-};
-
-std::string digestText(const Digest& d) {
-  return num(d.length) + " " + hex8(d.crc);
-}
-
-Digest digestOf(const std::string& canonical) {
-  return {canonical.size(), crcOf(canonical)};
-}
 
 std::string goldenPath() {
   return std::string(OLV_SAMPLES) + "/../tests/data/syntax/golden.txt";

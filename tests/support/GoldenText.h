@@ -2,6 +2,7 @@
 // difference shows in a diff as the byte or the sum that changed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,21 @@ inline std::string hex8(std::uint32_t v) {
 // The CRC-32 of s.
 inline std::uint32_t crcOf(std::string_view s) {
   return plat::crc32Update(plat::kCrc32Start, s.data(), s.size());
+}
+
+// A recorded output kept as its length and sum: "<length> <crc>".
+struct Digest {
+  std::size_t length = 0;
+  std::uint32_t crc = 0;
+  bool operator==(const Digest&) const = default;
+};
+
+inline std::string digestText(const Digest& d) {
+  return std::to_string(d.length) + " " + hex8(d.crc);
+}
+
+inline Digest digestOf(const std::string& canonical) {
+  return {canonical.size(), crcOf(canonical)};
 }
 
 }  // namespace testsupport
