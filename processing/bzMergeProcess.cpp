@@ -1191,6 +1191,13 @@ bool bzMergeProcess::parseLineWR(RekordSW* record, std::uint32_t count, RecordTy
 // ---------------------------------------------------------------------------
 // Objects
 
+// The first pass's record walk: every object of SO read record by record
+// through the reader objects, line by line. It is the road for what the quick
+// way (quickSectionSO) declines: an input in the SWING format, one that
+// changed since it was opened, lines a sound file's walk would not read so.
+// It is also the reference: every rule of reading an object is written here
+// first, and the quick way is proven to give the same objects, findings and
+// numbers over random inputs and every setting (bzMergeQuickWays tests).
 bool bzMergeProcess::parseSectionSO(PlikSW* reader, mgFile* spool) {
   return walkRecords(reader, [&](RekordSW* record) {
     ++recordsCount;
@@ -2247,6 +2254,11 @@ bool bzMergeProcess::quickChunk(const AnsiString& path, std::uint64_t from, std:
   return !object;
 }
 
+// The first pass's quick way: the input's SO section read straight from the
+// file in large chunks on every core, its objects made and numbered in order
+// as the record walk (parseSectionSO) makes them, which it must equal. It is
+// for speed alone: whatever it is not sure to read as the walk would, it
+// declines before it has changed anything, and the walk reads the section.
 bzMergeProcess::Quick bzMergeProcess::quickSectionSO(mgFile* spool, std::int32_t section) {
   if (!quickFirstPass_ || fileType != lcSWDE || currentFile < 0 || currentFile > 1)
     return Quick::declined;
@@ -2969,6 +2981,11 @@ bool bzMergeProcess::openFilePartResult() {
   return false;
 }
 
+// The second pass's record walk: the part result read record by record
+// through a reader of its own, relations resolved and the merged file
+// written line by line. The road whenever the quick way
+// (writeMergedDirectly) gives the pass up, and the reference that way is
+// proven equal to (bzMergeQuickWays tests).
 bool bzMergeProcess::processFilePartResult() {
   bool ok = true;
   try {
@@ -3510,6 +3527,12 @@ bool bzMergeProcess::partResultChecked(PlikSW& reader, const std::atomic<bool>& 
   }
 }
 
+// The second pass's quick way: the records the pairing wrote, resolved in
+// chunks on every core straight from the part result's bytes in memory and
+// written in order, while the reader checks the same bytes in blocks. For
+// speed alone: kept only when the reader finds the part result sound and
+// every record is one it resolves as the record walk (processFilePartResult)
+// would; otherwise nothing of it stays and the walk does the pass.
 bool bzMergeProcess::writeMergedDirectly(const AnsiString& target) {
   partResultBlockRead_ = false;
   // The check made beside the pairing, if there was one; whatever way this
