@@ -1459,43 +1459,12 @@ std::size_t hashOf(const KeyView& k) {
 // The partner candidates of the second input by (merged type, key): for each
 // key its first object and, per object, the next one of that key, in list
 // order. Objects without a key are no candidates.
-// A list's objects in the order they lie in memory, the order they were
-// made in, where the sort told where each of them went (the list's own
-// order otherwise): a walk whose steps hang on no other reads its objects
-// so, not at random.
-class MemoryOrder {
- public:
-  MemoryOrder(const mgObjectList& list, const plat::LargeTable<mgObject*>& made,
-              const plat::LargeTable<std::size_t>& sortedFrom)
-      : list_(list), made_(made) {
-    if (made.size() == list.size() && sortedFrom.size() == list.size()) {
-      place_.resize(list.size());
-      inChunks(
-          list.size(),
-          [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) place_[sortedFrom[i]] = i;
-          },
-          neverStop);
-      // Every place taken once: sortedFrom is a permutation of the list.
-      assert(plat::allFilled(place_));
-    }
-  }
-  // The j-th object in that order, and its position in the list.
-  mgObject* object(std::size_t j) const { return place_.empty() ? list_[j].get() : made_[j]; }
-  std::size_t place(std::size_t j) const { return place_.empty() ? j : place_[j]; }
-
- private:
-  const mgObjectList& list_;
-  const plat::LargeTable<mgObject*>& made_;
-  plat::LargeTable<std::size_t> place_;
-};
-
 class Candidates {
  public:
   // Built on every core: the keys' hashes first, then one table per part
   // of the hashes, each from the back, so that each key's chain runs in
   // list order.
-  Candidates(const mgObjectList& list, const MemoryOrder& order, bool oneThread) : list_(list) {
+  Candidates(const mgObjectList& list, bool oneThread) : list_(list) {
     const std::size_t n = list.size();
     next_.assign(n, kNone);
     plat::LargeVector<std::size_t> hashes(n, 0);
@@ -1503,10 +1472,9 @@ class Candidates {
     inChunks(
         n,
         [&](std::size_t from, std::size_t to) {
-          for (std::size_t j = from; j < to; ++j) {
-            const mgObject* o = order.object(j);
+          for (std::size_t i = from; i < to; ++i) {
+            const mgObject* o = list[i].get();
             if (!o || o->mergeKey.empty()) continue;
-            const std::size_t i = order.place(j);
             hashes[i] = hashOf(keyOf(*o));
             keyed[i] = 1;
           }
@@ -1842,38 +1810,33 @@ bool bzMergeProcess::mergeObjects() {
   [&] {
     const auto& first = fileObjects[0];
     const auto& second = fileObjects[1];
-    const MemoryOrder firstInMemory(first, madeOrder_[0], sortedFrom_[0]);
-    const MemoryOrder secondInMemory(second, madeOrder_[1], sortedFrom_[1]);
-    auto candidates = std::make_unique<const Candidates>(second, secondInMemory, oneThread);
+    auto candidates = std::make_unique<const Candidates>(second, oneThread);
 
     // The first list: what each object makes of itself and its candidates,
     // on every core; then, in order, which of them meet a pair of their key
     // made before them (what the pairing of the one before decides), with the
     // findings; then the records.
     plat::LargeVector<Step> firstSteps(first.size());
-    // What one object makes of itself and its candidates hangs on no other:
-    // the objects are read in the order they lie in memory.
-    auto objectOf = [&](std::size_t j) { return firstInMemory.object(j); };
-    auto stepOf = [&](std::size_t j) -> Step& { return firstSteps[firstInMemory.place(j)]; };
     const bool looked = inChunks(
         first.size(),
         [&](std::size_t from, std::size_t end) {
           for (std::size_t i = from; i < end; ++i) {
-            if (i + kAhead < end) prefetchObject(objectOf(i + kAhead));
+            if (i + kAhead < end) prefetchObject(first[i + kAhead].get());
             if (i + kAhead / 2 < end) {
-              const mgObject* o = objectOf(i + kAhead / 2);
+              const mgObject* o = first[i + kAhead / 2].get();
               if (o && !o->mergeKey.empty()) {
-                Step& s = stepOf(i + kAhead / 2);
+                Step& s = firstSteps[i + kAhead / 2];
                 s.hash = hashOf(keyOf(*o));
                 candidates->prefetch(s.hash);
               }
             }
             if (i + kAhead / 4 < end) {
-              const mgObject* o = objectOf(i + kAhead / 4);
-              if (o && !o->mergeKey.empty()) candidates->prefetchFirst(stepOf(i + kAhead / 4).hash);
+              const mgObject* o = first[i + kAhead / 4].get();
+              if (o && !o->mergeKey.empty())
+                candidates->prefetchFirst(firstSteps[i + kAhead / 4].hash);
             }
-            mgObject* o = objectOf(i);
-            Step& s = stepOf(i);
+            mgObject* o = first[i].get();
+            Step& s = firstSteps[i];
             if (!o) continue;
             // The key's hash, when the look ahead did not make it.
             if (o->mergeKey.empty() || i < from + kAhead / 2) s.hash = hashOf(keyOf(*o));
@@ -2003,10 +1966,10 @@ bool bzMergeProcess::mergeObjects() {
     const bool looked2 = inChunks(
         second.size(),
         [&](std::size_t from, std::size_t end) {
-          for (std::size_t j = from; j < end; ++j) {
-            const mgObject* o = secondInMemory.object(j);
+          for (std::size_t i = from; i < end; ++i) {
+            const mgObject* o = second[i].get();
             if (!o || o->merged) continue;
-            Step& s = secondSteps[secondInMemory.place(j)];
+            Step& s = secondSteps[i];
             s.hash = hashOf(keyOf(*o));
             if (isSpecialGeoType(o->objectType))
               s.way = Way::special;
