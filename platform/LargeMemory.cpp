@@ -3,7 +3,6 @@
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
-#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -12,19 +11,6 @@ namespace plat {
 namespace {
 
 constexpr std::size_t kPage = 4096;
-
-}  // namespace
-
-void populateMemory(void* p, std::size_t bytes) noexcept {
-  constexpr std::uintptr_t kMask = ~std::uintptr_t{kPage - 1};
-  const auto from = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & kMask;
-  const auto to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & kMask;
-  if (!p || to <= from) return;
-  static_cast<void>(::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
-}
-
-namespace {
-
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::size_t mappedSize(std::size_t bytes) {

@@ -1764,22 +1764,9 @@ bool bzMergeProcess::mergeObjects() {
     // count in order on this thread.
     std::vector<std::uint64_t> objects(chunks, 0);
     TextPool texts;
-    // The room the records are handed into on this thread, in order: its
-    // pages are made by the chunks' threads, each its share, ahead of it.
-    // Each written step is one record, which goes into the room reserved
-    // for it: a reallocation would move the records off the pages the
-    // chunks' threads fault in here.
-    assert(writtenRecords.capacity() - writtenRecords.size() >=
-           static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const Step& s) {
-             return s.way != Way::none && s.way != Way::special;
-           })));
-    auto* const room = reinterpret_cast<char*>(writtenRecords.data() + writtenRecords.size());
-    const std::size_t roomBytes =
-        (writtenRecords.capacity() - writtenRecords.size()) * sizeof(WrittenRecord);
     return runInOrder(
         chunks,
         [&](std::size_t k) {
-          plat::populateMemory(room + roomBytes / chunks * k, roomBytes / chunks);
           batches[k].text = texts.take();
           const std::size_t end = std::min(list.size(), (k + 1) * kObjectsPerChunk);
           // Only the objects that are written are loaded ahead: of the
