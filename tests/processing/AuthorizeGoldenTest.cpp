@@ -59,15 +59,9 @@ using testsupport::digestOf;
 using testsupport::digestText;
 using testsupport::escaped;
 using testsupport::hex8;
+using testsupport::replaceAll;
 
 const std::string kScript = std::string(OLV_SAMPLES) + "/../setup/szablon.reg";
-
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-  if (from.empty()) return s;
-  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
 
 // "START: dd-mm-yyyy hh:nn:ss" (or STOP) with the time replaced.
 std::string withoutTime(const std::string& text) {

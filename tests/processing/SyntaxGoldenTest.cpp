@@ -82,6 +82,7 @@ using testsupport::digestOf;
 using testsupport::digestText;
 using testsupport::escaped;
 using testsupport::hex8;
+using testsupport::replaceAll;
 
 // The seed of case i of a family: FNV-1a of the family's tag, then i.
 std::uint64_t seedOf(std::string_view tag, std::uint64_t i) {
@@ -946,13 +947,6 @@ std::vector<Case> wholeCorpus() {
 
 // ---------------------------------------------------------------------------
 // One run and its canonical text
-
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-  if (from.empty()) return s;
-  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
 
 // "START: dd-mm-yyyy hh:nn:ss" (or STOP) with the time replaced; any other
 // text as it is.

@@ -41,6 +41,14 @@ inline std::uint32_t crcOf(std::string_view s) {
   return plat::crc32Update(plat::kCrc32Start, s.data(), s.size());
 }
 
+// s with every from (not empty) replaced by to, left to right.
+inline std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+  if (from.empty()) return s;
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
+}
+
 // A recorded output kept as its length and sum: "<length> <crc>".
 struct Digest {
   std::size_t length = 0;
