@@ -1,10 +1,12 @@
 #include "app/QtProgram.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTranslator>
 #include <QWidget>
 
@@ -48,6 +50,16 @@ QTranslator* installPolishQtTexts(QCoreApplication& app) {
 void endWithMainWindow(QWidget& mainWindow) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   mainWindow.installEventFilter(new MainWindowEnd(mainWindow));
+}
+
+void polishAnswers(QMessageBox& box) {
+  const struct {
+    QMessageBox::StandardButton button;
+    const char* text;
+  } answers[] = {
+      {QMessageBox::Yes, "&Tak"}, {QMessageBox::No, "&Nie"}, {QMessageBox::Cancel, "Anuluj"}};
+  for (const auto& a : answers)
+    if (QAbstractButton* b = box.button(a.button)) b->setText(QString::fromUtf8(a.text));
 }
 
 }  // namespace swde

@@ -5,6 +5,7 @@
 #pragma once
 
 class QCoreApplication;
+class QMessageBox;
 class QTranslator;
 class QWidget;
 
@@ -21,5 +22,9 @@ QTranslator* installPolishQtTexts(QCoreApplication& app);
 // hidden or after it. Qt would otherwise end the program whenever the last
 // visible top-level window closes.
 void endWithMainWindow(QWidget& mainWindow);
+
+// The question's Yes, No and Cancel buttons (those it has) read "&Tak",
+// "&Nie" and "Anuluj", whether Qt's translation is there or not.
+void polishAnswers(QMessageBox& box);
 
 }  // namespace swde

@@ -1,10 +1,11 @@
 #include "app/UiPrompts.h"
 
-#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include "app/QtProgram.h"
 
 namespace swde {
 
@@ -29,9 +30,7 @@ void QtUiPrompts::notice(const QString& caption, const QString& text) {
 
 bool QtUiPrompts::ask(const QString& text) {
   QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Yes | QMessageBox::No, parent_);
-  // The answers in Polish whether Qt's translation is there or not.
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
+  polishAnswers(box);
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

@@ -1,9 +1,9 @@
 #include "wizard/wizPrompts.h"
 
-#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/QtProgram.h"
 #include "wizard/wizTexts.h"
 
 namespace swde {
@@ -43,10 +43,7 @@ wizEditor::Answer wizQtPrompts::ask(QWidget* parent, const QString& title, const
   QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
   if (withCancel) buttons |= QMessageBox::Cancel;
   QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
-  // The answers in Polish whether Qt's translation is there or not.
-  box.button(QMessageBox::Yes)->setText(wiz::T("&Tak"));
-  box.button(QMessageBox::No)->setText(wiz::T("&Nie"));
-  if (withCancel) box.button(QMessageBox::Cancel)->setText(wiz::T("Anuluj"));
+  polishAnswers(box);
   box.setDefaultButton(QMessageBox::Yes);
   // Escape and the title bar's close are No, or Cancel where there is one.
   box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
