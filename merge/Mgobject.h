@@ -12,6 +12,7 @@
 #include "merge/Mgtext.h"
 #include "platform/AnsiString.h"
 #include "platform/Export.h"
+#include "platform/LargeMemory.h"
 
 namespace swde {
 
@@ -105,6 +106,9 @@ class OLVJOIN_API mgObject {
 };
 
 static_assert(sizeof(mgObject) <= 192, "an object fills three 64-byte lines at most");
+
+// A list of the merge's objects; millions long.
+using mgObjectList = plat::LargeVector<std::unique_ptr<mgObject>>;
 
 // Objects made one after the other by one thread, their memory taken from
 // the slabs a run at a time (one lock a run, not one an object); what is

@@ -325,7 +325,7 @@ void bzMergeProcess::clear() {
     made.clear();
     made.shrink_to_fit();
   }
-  for (bzMergeIndex& part : mergedKeys) part.release();
+  for (mgIndex& part : mergedKeys) part.release();
   writtenRecords.clear();
   for (int i = 0; i < 2; ++i) {
     byRecordId_[i].release();
@@ -1483,7 +1483,7 @@ class Candidates {
     runInOrder(
         kParts,
         [&](std::size_t part) {
-          bzMergeIndex& heads = heads_[part];
+          mgIndex& heads = heads_[part];
           heads.reset(n / kParts + 1);
           for (std::size_t i = n; i-- > 0;) {
             const std::size_t hash = hashes[i];
@@ -1525,12 +1525,12 @@ class Candidates {
   }
 
  private:
-  static constexpr std::size_t kNone = bzMergeIndex::kNone;
+  static constexpr std::size_t kNone = mgIndex::kNone;
   // The tables by the top bits of the hashes (the low ones pick the slots).
   static constexpr std::size_t kParts = 8;
   static std::size_t partOf(std::size_t hash) { return hash >> 61; }
   const mgObjectList& list_;
-  bzMergeIndex heads_[kParts];
+  mgIndex heads_[kParts];
   plat::LargeVector<std::size_t> next_;
 };
 
@@ -1549,7 +1549,7 @@ void bzMergeProcess::reportObjectFinding(int code, const mgObject& o, std::strin
   reportSourceFinding(code, code == meObjectMergedBefore ? rmWarning : rmError, o, error.message);
 }
 
-void bzMergeProcess::appendPart(const mgObject& o, int k, WrittenRecord& written,
+void bzMergeProcess::appendPart(const mgObject& o, int k, mgWrittenRecord& written,
                                 AnsiString& text) const {
   if (o.textLength[k] > 0) {
     const std::string_view spool = spoolBytes_[o.fileIndex];
@@ -1562,12 +1562,12 @@ void bzMergeProcess::appendPart(const mgObject& o, int k, WrittenRecord& written
   // No way of writing a record gives it more than kMaxRuns runs: an
   // object's three parts, a pair's g 0, d 0 and g 2, or an object's parts 0
   // and 2 and the precinct line.
-  assert(written.count < WrittenRecord::kMaxRuns);
+  assert(written.count < mgWrittenRecord::kMaxRuns);
   written.inputs[written.count] = static_cast<std::int8_t>(o.fileIndex);
   written.runs[written.count++] = {&o, o.references[k]};
 }
 
-void bzMergeProcess::endRecord(WrittenRecord& written, std::size_t start,
+void bzMergeProcess::endRecord(mgWrittenRecord& written, std::size_t start,
                                RecordBatch& batch) const {
   batch.text += "X;\r\n";
   written.textLength = batch.text.size() - start;
@@ -1607,7 +1607,7 @@ void bzMergeProcess::writePair(mgObject& d, mgObject& g, RecordBatch& batch) con
   g.newRecordId = d.newRecordId;
   const std::size_t start = batch.text.size();
   appendHeader(batch.text, "RO", d, d.mergedType);
-  WrittenRecord written;
+  mgWrittenRecord written;
   appendPart(g, 0, written, batch.text);
   appendPart(d, 0, written, batch.text);
   appendPart(g, 2, written, batch.text);
@@ -1618,7 +1618,7 @@ void bzMergeProcess::writeAlone(const mgObject& o, bool single, RecordBatch& bat
   const std::size_t start = batch.text.size();
   appendHeader(batch.text, o.recordKind, o,
                o.objectType == "G5G_RST" ? o.mergedType : o.objectType);
-  WrittenRecord written;
+  mgWrittenRecord written;
   const int parts = o.part == 0 && !single ? mgObject::kParts : 1;
   for (int k = 0; k < parts; ++k) appendPart(o, k, written, batch.text);
   endRecord(written, start, batch);
@@ -1628,15 +1628,15 @@ void bzMergeProcess::writeWithPrecinct(const mgObject& o, std::string_view preci
                                        RecordBatch& batch) const {
   const std::size_t start = batch.text.size();
   appendHeader(batch.text, o.recordKind, o, o.mergedType);
-  WrittenRecord written;
+  mgWrittenRecord written;
   appendPart(o, 0, written, batch.text);
   appendPart(o, 2, written, batch.text);
   batch.text += "WL,G5ROBR,";
   batch.text.append(precinctId);
   batch.text += ";\r\n";
-  assert(written.count < WrittenRecord::kMaxRuns);
+  assert(written.count < mgWrittenRecord::kMaxRuns);
   written.inputs[written.count] = -1;
-  WrittenRun& run = written.runs[written.count++];
+  mgWrittenRun& run = written.runs[written.count++];
   run.source = nullptr;
   run.lines.wl = 1;
   endRecord(written, start, batch);
@@ -1704,7 +1704,7 @@ bool bzMergeProcess::mergeObjects() {
   auto mergedBefore = [&](const mgObject& o, std::size_t hash) {
     return mergedKeys[mergedKeysPart(hash)].find(hash, [&](std::size_t v) {
       return keyOf(*objectAt(v)) == keyOf(o);
-    }) != bzMergeIndex::kNone;
+    }) != mgIndex::kNone;
   };
   auto stopped = [this] { return isTerminated(); };
 
@@ -1785,7 +1785,7 @@ bool bzMergeProcess::mergeObjects() {
         [&](std::size_t k) {
           saveBatch(batches[k]);
           texts.give(batches[k].text);
-          std::vector<WrittenRecord>().swap(batches[k].records);
+          std::vector<mgWrittenRecord>().swap(batches[k].records);
           recordsCount += objects[k];
           progressByClock();
         },
@@ -1997,7 +1997,7 @@ bool bzMergeProcess::mergeObjects() {
   }();
 
   // The table of pairs has done its work.
-  for (bzMergeIndex& part : mergedKeys) part.release();
+  for (mgIndex& part : mergedKeys) part.release();
   if (!isTerminated()) addSpecialGeoObject();
   recordsTo_ = partResultFile->position();
   partResultFile->saveLinesToFile("SX;\r\n");
@@ -2501,11 +2501,11 @@ std::size_t cutFields(std::string_view line, std::string_view (&out)[most]) {
 // is one of the run in hand, whose count of that kind it takes, once the
 // runs with no relation line left are passed.
 struct bzMergeProcess::RunCursor {
-  const WrittenRecord& written;
+  const mgWrittenRecord& written;
   int run = 0;
   mgObject::ReferenceLines left;
 
-  explicit RunCursor(const WrittenRecord& w)
+  explicit RunCursor(const mgWrittenRecord& w)
       : written(w), left(w.count > 0 ? w.runs[0].lines : mgObject::ReferenceLines{}) {}
   // False when the run in hand has no line of that code left.
   bool take(std::int32_t code) {
@@ -2575,7 +2575,7 @@ void bzMergeProcess::indexObjects(int input) {
   // The hashes first, the objects loaded ahead of their turn; then the
   // tables, their slots loaded ahead. The list is in the order of
   // (identifier, type): each key's objects are one run, indexed by its start.
-  plat::LargeVector<std::size_t> recordHash(n), idHash(n, bzMergeIndex::kNone);
+  plat::LargeVector<std::size_t> recordHash(n), idHash(n, mgIndex::kNone);
   const plat::LargeTable<mgObject*>& made = madeOrder_[input];
   const plat::LargeTable<std::size_t>& from = sortedFrom_[input];
   if (made.size() == n && from.size() == n) {
@@ -2613,26 +2613,26 @@ void bzMergeProcess::indexObjects(int input) {
       previous = o;
     }
   }
-  bzMergeIndex& byRecordId = byRecordId_[input];
-  bzMergeIndex& byObjectId = byObjectId_[input];
+  mgIndex& byRecordId = byRecordId_[input];
+  mgIndex& byObjectId = byObjectId_[input];
   byRecordId.reset(n);
   byObjectId.reset(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
       byRecordId.prefetch(recordHash[i + kAhead]);
-      if (idHash[i + kAhead] != bzMergeIndex::kNone) byObjectId.prefetch(idHash[i + kAhead]);
+      if (idHash[i + kAhead] != mgIndex::kNone) byObjectId.prefetch(idHash[i + kAhead]);
     }
     const mgObject* o = list[i].get();
     if (!o) continue;
     // The object itself is read only when another has the same hash.
     byRecordId.insertFirst(recordHash[i], reinterpret_cast<std::size_t>(o),
                            [o](std::size_t v) { return objectAt(v)->recordId == o->recordId; });
-    if (idHash[i] != bzMergeIndex::kNone)
+    if (idHash[i] != mgIndex::kNone)
       byObjectId.insertFirst(idHash[i], i, [](std::size_t) { return false; });
   }
 }
 
-void bzMergeProcess::collectTargets(RekordSW* record, const WrittenRecord& written,
+void bzMergeProcess::collectTargets(RekordSW* record, const mgWrittenRecord& written,
                                     Targets& targets) const {
   targets.count = 0;
   std::uint32_t count = 0;
@@ -2652,15 +2652,15 @@ void bzMergeProcess::collectTargets(RekordSW* record, const WrittenRecord& writt
     const std::size_t fields = l->getFieldCount();
     const std::size_t before = n;
     if (l->code == lcWL && fields > 2) {
-      targets.target[n++] = {hashOf(name(*l, 2)), bzMergeIndex::kNone, false, input};
+      targets.target[n++] = {hashOf(name(*l, 2)), mgIndex::kNone, false, input};
     } else if (l->code == lcWG && fields > 3) {
-      targets.target[n++] = {hashOf(name(*l, 3), name(*l, 2)), bzMergeIndex::kNone, true, input};
+      targets.target[n++] = {hashOf(name(*l, 3), name(*l, 2)), mgIndex::kNone, true, input};
     } else if (l->code == lcP && fields > 2) {
       const std::string_view pointKind = name(*l, 1);
       if (pointKind == "K")
-        targets.target[n++] = {hashOf(name(*l, 2)), bzMergeIndex::kNone, false, input};
+        targets.target[n++] = {hashOf(name(*l, 2)), mgIndex::kNone, false, input};
       else if (pointKind == "P" && fields > 3)
-        targets.target[n++] = {hashOf(name(*l, 3), name(*l, 2)), bzMergeIndex::kNone, true, input};
+        targets.target[n++] = {hashOf(name(*l, 3), name(*l, 2)), mgIndex::kNone, true, input};
     }
     if (n == before) continue;
     const Targets::Target& t = targets.target[n - 1];
@@ -2674,7 +2674,7 @@ void bzMergeProcess::prefetchTargets(Targets& targets, int stage) const {
     const int k = t.input;
     if (stage == 2) {
       t.found = (t.byId ? byObjectId_[k] : byRecordId_[k]).peek(t.hash);
-      if (t.found == bzMergeIndex::kNone) continue;
+      if (t.found == mgIndex::kNone) continue;
       if (t.byId) {
         if (t.found < fileObjects[k].size()) __builtin_prefetch(&fileObjects[k][t.found]);
       } else {
@@ -2703,7 +2703,7 @@ const mgObject* bzMergeProcess::getNewIDRFindByID(std::string_view type, std::st
     const std::size_t at = byObjectId_[input].find(hashOf(id, type), [&](std::size_t i) {
       return list[i]->objectId == id && list[i]->objectType == type;
     });
-    if (at == bzMergeIndex::kNone) return nullptr;
+    if (at == mgIndex::kNone) return nullptr;
     it = list.begin() + static_cast<std::ptrdiff_t>(at);
   } else {
     // The list is in the order of (identifier, type).
@@ -2724,10 +2724,10 @@ const mgObject* bzMergeProcess::getNewIDRFindByIDR(std::string_view recordId, in
   if (input != 0 && input != 1) return nullptr;
   const std::size_t found = byRecordId_[input].find(
       hashOf(recordId), [&](std::size_t v) { return objectAt(v)->recordId == recordId; });
-  return found == bzMergeIndex::kNone ? nullptr : objectAt(found);
+  return found == mgIndex::kNone ? nullptr : objectAt(found);
 }
 
-const mgObject* bzMergeProcess::ownerOf(const WrittenRecord& written) {
+const mgObject* bzMergeProcess::ownerOf(const mgWrittenRecord& written) {
   const mgObject* first = nullptr;
   for (int i = 0; i < written.count; ++i) {
     const mgObject* o = written.runs[i].source;
@@ -3006,14 +3006,14 @@ bool bzMergeProcess::parseObjectSectionPR(PlikSW* reader) {
   AheadRecord ring[kSlots];
   std::size_t head = 0, held = 0;  // ring[head] is the record in hand
   bool readEnded = false;
-  auto writtenAt = [&](std::size_t distance) -> const WrittenRecord* {
+  auto writtenAt = [&](std::size_t distance) -> const mgWrittenRecord* {
     const std::size_t at = nextWritten_ + distance;
     return at < writtenRecords.size() ? &writtenRecords[at] : nullptr;
   };
   auto stage = [&](AheadRecord& a, std::size_t distance) {
     if (!a.record) return;
     if (distance == kAheadRecords) {
-      if (const WrittenRecord* w = writtenAt(distance))
+      if (const mgWrittenRecord* w = writtenAt(distance))
         collectTargets(a.record.get(), *w, a.targets);
     } else if (distance == 2 || distance == 1) {
       prefetchTargets(a.targets, static_cast<int>(distance));
@@ -3035,7 +3035,7 @@ bool bzMergeProcess::parseObjectSectionPR(PlikSW* reader) {
       // A record read nearer than the farthest stage goes through the
       // stages it skipped at once.
       if (distance < kAheadRecords && a.record) {
-        if (const WrittenRecord* w = writtenAt(distance))
+        if (const mgWrittenRecord* w = writtenAt(distance))
           collectTargets(a.record.get(), *w, a.targets);
         for (std::size_t d = 2; d >= std::max<std::size_t>(distance, 1); --d)
           prefetchTargets(a.targets, static_cast<int>(d));
@@ -3060,7 +3060,7 @@ bool bzMergeProcess::parseObjectSectionPR(PlikSW* reader) {
       reportInternalError(cp("Plik wyniku częściowego zawiera więcej obiektów niż zapisano"));
       return false;
     }
-    const WrittenRecord& written = writtenRecords[nextWritten_++];
+    const mgWrittenRecord& written = writtenRecords[nextWritten_++];
     if (partResultErrorOf(current.record.get(), [&] { return ownerOf(written); })) return false;
     ++recordsCount;
     if (!parseRecordObjectPR(current.record.get(), written)) return false;
@@ -3076,7 +3076,7 @@ bool bzMergeProcess::parseObjectSectionPR(PlikSW* reader) {
   return true;
 }
 
-bool bzMergeProcess::parseRecordObjectPR(RekordSW* record, const WrittenRecord& written) {
+bool bzMergeProcess::parseRecordObjectPR(RekordSW* record, const mgWrittenRecord& written) {
   writtenTargets.clear();
   // The owner is needed only for a finding: found then, not loaded for
   // every record.
@@ -3327,7 +3327,7 @@ int relationCodeOf(std::string_view line) {
 
 }  // namespace
 
-void bzMergeProcess::collectTargets(std::string_view record, const WrittenRecord& written,
+void bzMergeProcess::collectTargets(std::string_view record, const mgWrittenRecord& written,
                                     Targets& targets) const {
   targets.count = 0;
   RunCursor runs(written);
@@ -3348,14 +3348,14 @@ void bzMergeProcess::collectTargets(std::string_view record, const WrittenRecord
     for (std::string_view& field : f) field = plat::TrimView(field);
     const std::size_t before = n;
     if (code == lcWL && fields > 2) {
-      targets.target[n++] = {hashOf(f[2]), bzMergeIndex::kNone, false, input};
+      targets.target[n++] = {hashOf(f[2]), mgIndex::kNone, false, input};
     } else if (code == lcWG && fields > 3) {
-      targets.target[n++] = {hashOf(f[3], f[2]), bzMergeIndex::kNone, true, input};
+      targets.target[n++] = {hashOf(f[3], f[2]), mgIndex::kNone, true, input};
     } else if (code == lcP && fields > 2) {
       if (f[1] == "K")
-        targets.target[n++] = {hashOf(f[2]), bzMergeIndex::kNone, false, input};
+        targets.target[n++] = {hashOf(f[2]), mgIndex::kNone, false, input};
       else if (f[1] == "P" && fields > 3)
-        targets.target[n++] = {hashOf(f[3], f[2]), bzMergeIndex::kNone, true, input};
+        targets.target[n++] = {hashOf(f[3], f[2]), mgIndex::kNone, true, input};
     }
     if (n == before) continue;
     const Targets::Target& t = targets.target[n - 1];
@@ -3386,7 +3386,7 @@ bool bzMergeProcess::resolveChunk(std::string_view text, std::size_t first, std:
     if (r >= first + count) return;
     Targets& t = ahead[r % (kAheadRecords + 1)];
     if (distance == kAheadRecords) {
-      const WrittenRecord& w = writtenRecords[r];
+      const mgWrittenRecord& w = writtenRecords[r];
       if (w.textLength <= text.size() - aheadAt)
         collectTargets(text.substr(aheadAt, w.textLength), w, t);
       else
@@ -3407,7 +3407,7 @@ bool bzMergeProcess::resolveChunk(std::string_view text, std::size_t first, std:
     stage(r + kAheadRecords, kAheadRecords);
     stage(r + 2, 2);
     stage(r + 1, 1);
-    const WrittenRecord& written = writtenRecords[r];
+    const mgWrittenRecord& written = writtenRecords[r];
     if (written.textLength > text.size() - at) return false;
     const std::string_view record = text.substr(at, written.textLength);
     at += written.textLength;

@@ -31,7 +31,9 @@
 #include <vector>
 
 #include "merge/Mgfile.h"
+#include "merge/Mgindex.h"
 #include "merge/Mgobject.h"
+#include "merge/Mgrecord.h"
 #include "metadata/Metadata.h"
 #include "metadata/Recordtype.h"
 #include "platform/Exception.h"
@@ -41,108 +43,6 @@
 #include "processing/bzProcessThread.h"
 
 namespace swde {
-
-// A list of the merge's objects; millions long.
-using mgObjectList = plat::LargeVector<std::unique_ptr<mgObject>>;
-
-// An open-addressing table of values by the hash of their key; the caller
-// tells, from a value, whether it is the key sought. Values are positions
-// or addresses; kNone is none.
-class bzMergeIndex {
- public:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  // Empty, with room for count entries.
-  void reset(std::size_t count) {
-    std::size_t size = 16;
-    while (size < 2 * count) size *= 2;
-    slots_.assign(size, Slot{0, kNone});
-    mask_ = size - 1;
-    used_ = 0;
-  }
-  // Room for count entries in all, those there kept.
-  void reserve(std::size_t count) {
-    if (2 * count > slots_.size()) rehash(count);
-  }
-  void release() {
-    slots_.clear();
-    slots_.shrink_to_fit();
-    mask_ = 0;
-    used_ = 0;
-  }
-  bool empty() const { return slots_.empty(); }
-  // Starts loading the slot where a search for hash begins.
-  void prefetch(std::size_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
-  }
-  // The first value under hash, unchecked: a guess to load ahead of a find.
-  std::size_t peek(std::size_t hash) const {
-    if (slots_.empty()) return kNone;
-    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-      const Slot& s = slots_[i];
-      if (s.value == kNone || s.hash == hash) return s.value;
-    }
-  }
-  // The value under hash for which is(value) holds; kNone when none.
-  template <class Is>
-  std::size_t find(std::size_t hash, Is is) const {
-    if (slots_.empty()) return kNone;
-    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-      const Slot& s = slots_[i];
-      if (s.value == kNone) return kNone;
-      if (s.hash == hash && is(s.value)) return s.value;
-    }
-  }
-  // Adds value under hash unless a value for which is(value) holds is
-  // there already; false then.
-  template <class Is>
-  bool insertFirst(std::size_t hash, std::size_t value, Is is) {
-    bool made = false;
-    emplace(hash, value, is, made);
-    return made;
-  }
-  // The value under hash for which is(value) holds, or value added under
-  // hash (made then true); the reference holds until the next addition.
-  template <class Is>
-  std::size_t& emplace(std::size_t hash, std::size_t value, Is is, bool& made) {
-    if (2 * (used_ + 1) > slots_.size()) grow();
-    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.value == kNone) {
-        s = Slot{hash, value};
-        ++used_;
-        made = true;
-        return s.value;
-      }
-      if (s.hash == hash && is(s.value)) {
-        made = false;
-        return s.value;
-      }
-    }
-  }
-
- private:
-  struct Slot {
-    std::size_t hash;
-    std::size_t value;
-  };
-  void grow() { rehash(slots_.size()); }
-  // The entries moved into a table with room for count.
-  void rehash(std::size_t count) {
-    plat::LargeVector<Slot> old = std::move(slots_);
-    const std::size_t used = used_;
-    reset(std::max(count, used));
-    for (const Slot& s : old) {
-      if (s.value == kNone) continue;
-      std::size_t i = s.hash & mask_;
-      while (slots_[i].value != kNone) i = (i + 1) & mask_;
-      slots_[i] = s;
-      ++used_;
-    }
-  }
-  plat::LargeVector<Slot> slots_;
-  std::size_t mask_ = 0;
-  std::size_t used_ = 0;
-};
 
 class OLVCORE_API bzMergeProcess : public bzProcessThread {
  public:
@@ -246,34 +146,9 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // False when a pair of that key was noted before.
   bool addToMergeMap(const mgObject& o, std::size_t hash);
 
-  // One run of a written SO record: the lines one part of source gave it,
-  // counted by the kinds that name another object. A null source is a line
-  // the merge adds itself (the relation of a special object to its precinct).
-  struct WrittenRun {
-    const mgObject* source = nullptr;
-    mgObject::ReferenceLines lines;
-  };
-  // The runs of one SO record of the part result, in the order of its lines.
-  struct WrittenRecord {
-    static constexpr int kMaxRuns = 3;
-    // An input not noted: the second pass asks the run's source.
-    static constexpr std::int8_t kInputUnknown = -2;
-    WrittenRun runs[kMaxRuns];
-    int count = 0;
-    // The input of each run's source (-1 for a run of no object), noted as
-    // the record is written, so that the second pass need not load the
-    // object to know where to look its targets up.
-    std::int8_t inputs[kMaxRuns] = {kInputUnknown, kInputUnknown, kInputUnknown};
-    // Bytes of the record in the part result (0: not noted).
-    std::uint64_t textLength = 0;
-    int inputOf(int run) const {
-      if (inputs[run] != kInputUnknown) return inputs[run];
-      return runs[run].source ? runs[run].source->fileIndex : -1;
-    }
-  };
   // One entry per SO record of the part result, in file order: what the
   // second pass walks.
-  plat::LargeVector<WrittenRecord> writtenRecords;
+  plat::LargeVector<mgWrittenRecord> writtenRecords;
 
   // Steps of the second pass. The part result is read by a reader of its
   // own (currentFile 2); its findings go to the objects its lines came from.
@@ -282,7 +157,7 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   bool parseNonObjectSectionPR(PlikSW* reader, std::int32_t section);
   bool parseObjectSectionPR(PlikSW* reader);
   // One SO record of the part result with the runs that wrote it.
-  bool parseRecordObjectPR(RekordSW* record, const WrittenRecord& written);
+  bool parseRecordObjectPR(RekordSW* record, const mgWrittenRecord& written);
   // A relation line of source (null: a line the merge added), whose targets
   // are looked up in input.
   void parseRelationLinePR(const sxLine& line, std::int32_t lineCode, const mgObject* source,
@@ -381,10 +256,10 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // the runs that wrote it, each looked up in its source's input) and loads
   // their index slots, 2 reads the slots and loads what they name, 1 loads
   // the objects an identifier lookup reaches through its list.
-  void collectTargets(RekordSW* record, const WrittenRecord& written, Targets& targets) const;
+  void collectTargets(RekordSW* record, const mgWrittenRecord& written, Targets& targets) const;
   struct RunCursor;
   // The same from a record's text as the merge wrote it.
-  void collectTargets(std::string_view record, const WrittenRecord& written,
+  void collectTargets(std::string_view record, const mgWrittenRecord& written,
                       Targets& targets) const;
   void prefetchTargets(Targets& targets, int stage) const;
   // A version of length other than 2 counts as current; one of two
@@ -439,7 +314,7 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // In parts by the top bits of the hash, each filled by a thread of its own.
   static constexpr std::size_t kMergedKeysParts = 8;
   static std::size_t mergedKeysPart(std::size_t hash) { return hash >> 61; }
-  bzMergeIndex mergedKeys[kMergedKeysParts];
+  mgIndex mergedKeys[kMergedKeysParts];
   TargetSet writtenTargets;
   // The new record identifier that the first pass would give next. Each
   // unresolved relation of the second pass raises it by one first and takes
@@ -525,7 +400,7 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // its runs, as the part result and writtenRecords take them.
   struct RecordBatch {
     AnsiString text;
-    std::vector<WrittenRecord> records;
+    std::vector<mgWrittenRecord> records;
   };
   // Writers of one SO record into a batch, safe on any thread for objects
   // no other thread writes. A descriptive part d with its geometric part g
@@ -536,9 +411,9 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // A special geometric object with the relation to its precinct id.
   void writeWithPrecinct(const mgObject& o, std::string_view precinctId, RecordBatch& batch) const;
   // Appends part k of o, read from its spool, to text and records the run.
-  void appendPart(const mgObject& o, int k, WrittenRecord& written, AnsiString& text) const;
+  void appendPart(const mgObject& o, int k, mgWrittenRecord& written, AnsiString& text) const;
   // Ends the record that starts at start in the batch's text.
-  void endRecord(WrittenRecord& written, std::size_t start, RecordBatch& batch) const;
+  void endRecord(mgWrittenRecord& written, std::size_t start, RecordBatch& batch) const;
   // Hands the batch to the part result and its records to writtenRecords;
   // the batch is empty after.
   void saveBatch(RecordBatch& batch);
@@ -558,7 +433,7 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   bool partResultErrorOf(Reader* object, Source source);
   // The object whose header a written record carries: its descriptive part
   // when it has one, else the first object it was written from.
-  static const mgObject* ownerOf(const WrittenRecord& written);
+  static const mgObject* ownerOf(const mgWrittenRecord& written);
   // A finding on object o (at its header line), counted in its input.
   void reportSourceFinding(int code, ReportMsgType type, const mgObject& o, const AnsiString& text);
   // Warning 6023 or 6030 for a relation whose target is missing.
@@ -571,11 +446,11 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // Second pass: the object of each record identifier, per input (the first
   // in list order); the next entry of writtenRecords; whether the result
   // replaced the output.
-  bzMergeIndex byRecordId_[2];
+  mgIndex byRecordId_[2];
   // Second pass: per input, the position in its sorted list of the first
   // object of each (identifier, type); empty outside the pass, when the
   // lookup searches the list itself.
-  bzMergeIndex byObjectId_[2];
+  mgIndex byObjectId_[2];
   // The sort and indexing of each input's list running on a thread of its
   // own; indexed_ tells whether the indexes stand.
   std::future<void> prepared_[2];

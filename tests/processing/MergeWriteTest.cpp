@@ -58,7 +58,6 @@ class WriteProbe : public bzMergeProcess {
   using bzMergeProcess::mergeObjects;
   using bzMergeProcess::partResultFile;
   using bzMergeProcess::spoolFiles;
-  using bzMergeProcess::WrittenRecord;
   using bzMergeProcess::writtenRecords;
 
   std::uint32_t errors() const { return totalErrors; }
@@ -545,7 +544,7 @@ TEST(bzMergeWrite, WrittenRecordsKeepTheRunsOfTheirParts) {
     std::uint64_t wg, wl, p;
     bool operator==(const Run&) const = default;
   };
-  auto runs = [](const WriteProbe::WrittenRecord& w) {
+  auto runs = [](const mgWrittenRecord& w) {
     std::vector<Run> out;
     for (int i = 0; i < w.count; ++i)
       out.push_back({w.runs[i].source, w.runs[i].lines.wg, w.runs[i].lines.wl, w.runs[i].lines.p});
