@@ -486,14 +486,19 @@ int bzMergeProcess::process() {
 
   if (!failed) {
     try {
-      // A stop during the pairing leaves a part result cut short.
-      if (mergeFiles() && !isTerminated()) {
+      const FirstPass made{{fileMetadata[0].get(), fileMetadata[1].get()},
+                           {&fileObjects[0], &fileObjects[1]},
+                           {spoolFiles[0].get(), spoolFiles[1].get()}};
+      if (hooks_.firstPassDone && !hooks_.firstPassDone(made)) {
+        // The caller ends the run here.
+      } else if (mergeFiles() && !isTerminated()) {
+        // A stop during the pairing leaves a part result cut short.
         partResultFile->finishWriting();
         // The objects' text is in the part result now: the spools go, and
         // with them the memory their reading took.
         spoolFiles[0].reset();
         spoolFiles[1].reset();
-        updateRelationsIds();
+        if (!hooks_.partResultDone || hooks_.partResultDone(*partResultFile)) updateRelationsIds();
       } else {
         failed = true;
       }
@@ -751,8 +756,10 @@ bool bzMergeProcess::readSections() {
         case scST:
           ok = parseSectionST(fileObject.get());
           break;
-        case scSO:
-          switch (quickSectionSO(out, section)) {
+        case scSO: {
+          const Quick quick = quickSectionSO(out, section);
+          if (hooks_.quickSection) hooks_.quickSection(currentFile, quick);
+          switch (quick) {
             case Quick::done:
               // The rest of the input was checked with the section.
               if (!isTerminated() && checkError(fileObject.get())) ok = false;
@@ -765,6 +772,7 @@ bool bzMergeProcess::readSections() {
               break;
           }
           break;
+        }
         default:
           return true;
       }
@@ -806,6 +814,7 @@ struct bzMergeProcess::SecondInput {
 
 plat::ComPtr<PlikSW> bzMergeProcess::createFileInterface() {
   if (owner_) return owner_->createFileInterface();
+  if (hooks_.readerMade) hooks_.readerMade();
   return bzProcessThread::createFileInterface();
 }
 
@@ -820,7 +829,7 @@ void bzMergeProcess::startSecondInput() {
     p.holdReportLines(&s.held);
     p.updateInterval = updateInterval;
     p.rules = bzMergeRules(settings->skipComments, settings->skipWhiteChars);
-    p.quickFirstPass_ = quickFirstPass_;
+    p.hooks_ = hooks_;
     p.outputFolder = outputFolder;
     p.fileKind[0] = fileKind[0];
     p.fileKind[1] = fileKind[1];
@@ -2210,7 +2219,7 @@ bool bzMergeProcess::quickChunk(const AnsiString& path, std::uint64_t from, std:
 // for speed alone: whatever it is not sure to read as the walk would, it
 // declines before it has changed anything, and the walk reads the section.
 bzMergeProcess::Quick bzMergeProcess::quickSectionSO(mgFile* spool, std::int32_t section) {
-  if (!quickFirstPass_ || fileType != lcSWDE || currentFile < 0 || currentFile > 1)
+  if (!hooks_.quickWays || fileType != lcSWDE || currentFile < 0 || currentFile > 1)
     return Quick::declined;
   const unsigned i = static_cast<unsigned>(currentFile);
   const AnsiString path = fileList->getFilePath(i) + fileList->getFileName(i);
@@ -2525,8 +2534,10 @@ struct bzMergeProcess::RunCursor {
   }
 };
 
-std::unique_ptr<mgFile> bzMergeProcess::createStore(Store) {
-  return std::make_unique<mgFile>();
+std::unique_ptr<mgFile> bzMergeProcess::createStore(Store kind) {
+  auto store = std::make_unique<mgFile>();
+  if (hooks_.storeMade) hooks_.storeMade(kind, *store);
+  return store;
 }
 
 void bzMergeProcess::TargetSet::clear() {
@@ -2827,7 +2838,9 @@ void bzMergeProcess::updateRelationsIds() {
     nextWritten_ = 0;
     // A link to a regular file stays: the file it names is replaced.
     const AnsiString target = plat::resolveWriteTarget(mergedPath);
-    if (writeMergedDirectly(target)) {
+    const bool direct = hooks_.quickWays && writeMergedDirectly(target);
+    if (hooks_.quickSecondPass) hooks_.quickSecondPass(direct);
+    if (direct) {
       ok = passEnded(true);
     } else if (isTerminated()) {
       ok = passEnded(false);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <map>
@@ -54,6 +55,39 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
 
   // What the quick way made of an input's SO section (quickSectionSO).
   enum class Quick { done, declined, refused };
+  // The run's work files, as they are made.
+  enum class Store { partResult, spool, merged };
+
+  // What the first pass made of both inputs, as the pairing takes it.
+  struct FirstPass {
+    const Metadata* models[2];
+    const mgObjectList* objects[2];
+    mgFile* spools[2];  // null for an input with no spool
+  };
+  // Where a caller (the merge's own tests) reaches into a run: to hold it
+  // at a gate, make a store fail or a reader raise, see what each pass made,
+  // or compare the quick ways with the record walks. Set before start();
+  // empty hooks are not called. Those called on the reading threads say so.
+  struct Hooks {
+    // false: both passes read record by record, the reference the quick
+    // ways are proven equal to.
+    bool quickWays = true;
+    // Each store as it is made, before its first write (any thread).
+    std::function<void(Store, mgFile&)> storeMade;
+    // Before each reader of the run is made (any thread); may raise.
+    std::function<void()> readerMade;
+    // Between the passes; false ends the run there as it stands (no
+    // pairing, no merged file, no finding of its own); may raise.
+    std::function<bool(const FirstPass&)> firstPassDone;
+    // The part result complete, before the second pass; false skips that
+    // pass (no merged file).
+    std::function<bool(mgFile&)> partResultDone;
+    // The quick way's verdict on input's SO section (any thread).
+    std::function<void(int input, Quick)> quickSection;
+    // Whether the second pass's quick way wrote the merged file.
+    std::function<void(bool)> quickSecondPass;
+  };
+  void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
  protected:
   // Empties the object lists and the lists borrowed from them; the models
@@ -64,12 +98,12 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // Writes the part result from both models and object lists (the objects'
   // text read back from the spools): the merged metadata sections, the SO
   // section and the file's end line. False when a step fails.
-  virtual bool mergeFiles();
+  bool mergeFiles();
   // The second pass: reads the part result back and writes the merged file
   // with the new relation targets into a temporary store in the output
   // folder, which replaces the output only after a clean pass. Any other
   // ending (a stop included) sets failed and leaves the output as it was.
-  virtual void updateRelationsIds();
+  void updateRelationsIds();
 
   // Output folder (ending with "/", or empty for the current folder) and
   // merged file; false, with the reason written, when the name is empty,
@@ -111,10 +145,7 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // (the reader's walk then reads the section from its start, where this
   // process's reader stands). refused: an object the numbering refuses
   // ends the pass, its error written.
-  // Whether the first pass may take the quick way (a test sets it off to
-  // compare with the record walk); the reader of input 1 follows.
-  bool quickFirstPass_ = true;
-  virtual Quick quickSectionSO(mgFile* spool, std::int32_t section);
+  Quick quickSectionSO(mgFile* spool, std::int32_t section);
   struct QuickChunk;
   // The records of bytes [from, to) into chunk; false when a line is not one
   // a record walk over a sound file reads so.
@@ -182,7 +213,7 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // text the merge wrote and the reader finds nothing in it; otherwise
   // (false) the merged store goes and nothing was reported, and the pass
   // reads the part result record by record. False after a stop too.
-  virtual bool writeMergedDirectly(const AnsiString& target);
+  bool writeMergedDirectly(const AnsiString& target);
   // The reader's block check of the part result open in reader (no finding,
   // read to its end); false as soon as abandon is set or the run is stopped.
   bool partResultChecked(PlikSW& reader, const std::atomic<bool>& abandon);
@@ -266,9 +297,8 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // characters when its second one is "0" or "1".
   static bool isValidObjectVersion(std::string_view version);
 
-  // Where a test puts a store of its own (a write hook); a plain store.
-  enum class Store { partResult, spool, merged };
-  virtual std::unique_ptr<mgFile> createStore(Store kind);
+  // A plain store, shown to hooks_.storeMade.
+  std::unique_ptr<mgFile> createStore(Store kind);
   // A reader from the process that runs this one's second input, if any.
   plat::ComPtr<PlikSW> createFileInterface() override;
 
@@ -331,6 +361,9 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
  public:
   // The merged file replaced the output: true only after its rename.
   bool resultWritten() const { return resultWritten_; }
+  // The kind (bzMergeRules::Kind) the run found input i to be, as far as
+  // it got.
+  std::uint8_t inputKind(int i) const { return fileKind[i]; }
 
  protected:
  private:
@@ -351,6 +384,7 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // what it read. Nothing when none runs.
   void dropSecondInput() noexcept;
   std::unique_ptr<SecondInput> second_;
+  Hooks hooks_;
   // The process whose second input this one reads; null for a run itself.
   bzMergeProcess* owner_ = nullptr;
 

@@ -1,9 +1,9 @@
 // The open-addressing table the merge indexes its objects with.
-#include "merge/Mgindex.h"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
+
+#include "merge/Mgindex.h"
 
 namespace swde {
 namespace {

@@ -86,22 +86,6 @@ std::optional<Finding> firstSyntaxFinding(const std::string& path) {
 }
 
 // The merge with its quick ways allowed or not.
-class Merge : public bzMergeProcess {
- public:
-  Merge(RunKey key, testsupport::RunObjects& r, bool walkOnly)
-      : bzMergeProcess(key, &r.files, &r.report, &r.settings, &r.state), walkOnly_(walkOnly) {
-    quickFirstPass_ = !walkOnly;
-  }
-
- protected:
-  bool writeMergedDirectly(const AnsiString& target) override {
-    return !walkOnly_ && bzMergeProcess::writeMergedDirectly(target);
-  }
-
- private:
-  bool walkOnly_;
-};
-
 struct MergeOutcome {
   std::vector<testsupport::ReportLine> lines;
   bool written = false;
@@ -120,7 +104,10 @@ MergeOutcome merge(const testsupport::TempFolder& folder, bool walkOnly) {
   EXPECT_TRUE(r.report.Create(&r.files));
   MergeOutcome o;
   {
-    bzRun<Merge> p(r, walkOnly);
+    bzRun<bzMergeProcess> p(&r.files, &r.report, &r.settings, &r.state);
+    bzMergeProcess::Hooks hooks;
+    hooks.quickWays = !walkOnly;
+    p.setHooks(std::move(hooks));
     p.start();
     p.waitFor();
     o.written = p.resultWritten();

@@ -95,6 +95,8 @@ struct Snapshot {
   bool reached = false;
   std::vector<mgObject> objects[2];
   std::string spool[2];
+  // The models, which live as long as the run's process.
+  const Metadata* models[2] = {nullptr, nullptr};
   std::map<std::string, std::string> folder;  // the output folder at that moment
 };
 
@@ -128,47 +130,39 @@ struct MergeRun : testsupport::RunObjects {
   }
 };
 
-// The merge with its merge step replaced by a snapshot of what the first
-// pass left, and the making of its readers observed.
-class ObservedMerge : public bzMergeProcess {
- public:
-  ObservedMerge(RunKey key, MergeRun& r)
-      : bzMergeProcess(key, &r.files, &r.report, &r.settings, &r.state), run_(r) {
-    quickFirstPass_ = !r.walkOnly;
-  }
-
-  Metadata* model(int i) const { return fileMetadata[i].get(); }
-  std::uint8_t kind(int i) const { return fileKind[i]; }
-
- protected:
-  bool mergeFiles() override {
-    Snapshot& s = run_.snapshot;
+// The merge with the pairing replaced by a snapshot of what the first pass
+// left, and the making of its readers observed.
+using Merge = bzRun<bzMergeProcess>;
+std::unique_ptr<Merge> observedMerge(MergeRun& r) {
+  auto p = std::make_unique<Merge>(&r.files, &r.report, &r.settings, &r.state);
+  bzMergeProcess::Hooks hooks;
+  hooks.quickWays = !r.walkOnly;
+  hooks.firstPassDone = [&r](const bzMergeProcess::FirstPass& made) {
+    Snapshot& s = r.snapshot;
     s.reached = true;
     for (int i = 0; i < 2; ++i) {
-      for (const auto& o : fileObjects[i]) s.objects[i].push_back(*o);
-      if (spoolFiles[i])
-        s.spool[i] = spoolFiles[i]->readLinesFromFile(0, spoolFiles[i]->position());
+      s.models[i] = made.models[i];
+      for (const auto& o : *made.objects[i]) s.objects[i].push_back(*o);
+      if (made.spools[i])
+        s.spool[i] = made.spools[i]->readLinesFromFile(0, made.spools[i]->position());
     }
-    s.folder = run_.folder.contents();
-    if (run_.throwInMerge) throw plat::Exception("awaria zapisu");
-    return true;
-  }
-  // Nothing was written to read back: the run ends after the snapshot.
-  void updateRelationsIds() override {}
-  plat::ComPtr<PlikSW> createFileInterface() override {
+    s.folder = r.folder.contents();
+    if (r.throwInMerge) throw plat::Exception("awaria zapisu");
+    // Nothing is written to read back: the run ends after the snapshot.
+    return false;
+  };
+  hooks.readerMade = [&r] {
     int n;
     {
-      std::lock_guard<std::mutex> g(run_.m);
-      n = ++run_.readersMade;
+      std::lock_guard<std::mutex> g(r.m);
+      n = ++r.readersMade;
     }
-    if (run_.gate && n == run_.gateAt) run_.gate->pass();
-    if (run_.onReader) run_.onReader(n);
-    return bzMergeProcess::createFileInterface();
-  }
-
- private:
-  MergeRun& run_;
-};
+    if (r.gate && n == r.gateAt) r.gate->pass();
+    if (r.onReader) r.onReader(n);
+  };
+  p->setHooks(std::move(hooks));
+  return p;
+}
 
 struct Outcome {
   std::vector<Line> lines;
@@ -190,11 +184,11 @@ const Line kInterrupted = freeLine("Proces scalania został przerwany!!!");
 
 // Runs the merge to its end (opening the gate, when one is set, once the
 // worker has reached it and stop asked for).
-Outcome runMerge(MergeRun& r, std::unique_ptr<bzRun<ObservedMerge>>* keep = nullptr) {
+Outcome runMerge(MergeRun& r, std::unique_ptr<Merge>* keep = nullptr) {
   Outcome o;
   o.before = r.folder.contents();
   EXPECT_TRUE(r.report.Create(&r.files));
-  auto p = std::make_unique<bzRun<ObservedMerge>>(r);
+  auto p = observedMerge(r);
   p->start();
   if (r.gate) {
     r.gate->waitReached();
@@ -283,7 +277,7 @@ TEST(bzMergeProcess, ValidPairInEitherOrderFillsListsAndSpools) {
       r.addPair(d, g);
     // A file of the name the part result once had is not touched.
     r.input("__wynik.swd", "stary plik");
-    std::unique_ptr<bzRun<ObservedMerge>> p;
+    std::unique_ptr<Merge> p;
     const Outcome o = runMerge(r, &p);
     expectFolderUnchanged(o);
     EXPECT_FALSE(o.critical) << o.criticalMessage;
@@ -294,8 +288,8 @@ TEST(bzMergeProcess, ValidPairInEitherOrderFillsListsAndSpools) {
     ASSERT_TRUE(r.snapshot.reached);
 
     const int di = geometricFirst ? 1 : 0, gi = 1 - di;
-    EXPECT_EQ(p->kind(di), bzMergeRules::kindDescriptive);
-    EXPECT_EQ(p->kind(gi), bzMergeRules::kindGeometric);
+    EXPECT_EQ(p->inputKind(di), bzMergeRules::kindDescriptive);
+    EXPECT_EQ(p->inputKind(gi), bzMergeRules::kindGeometric);
     // One counter over both inputs, in reading order.
     const int dBase = geometricFirst ? 4 : 0, gBase = geometricFirst ? 0 : 2;
     auto id = [](int n) { return std::to_string(n); };
@@ -346,22 +340,22 @@ TEST(bzMergeProcess, ValidPairInEitherOrderFillsListsAndSpools) {
     EXPECT_EQ(r.snapshot.folder.size(), o.before.size() + 1);
 
     // Each input's model, with the part types renamed.
-    TypesSection* dt = p->model(di)->getTypesSection();
+    TypesSection* dt = r.snapshot.models[di]->getTypesSection();
     RecordType* dze = dt->getType("G5DZE");
     ASSERT_NE(dze, nullptr);
     EXPECT_EQ(dze->nameAsRead, "G5O_DZE");
     EXPECT_EQ(dze->baseType, "RO");
     EXPECT_NE(dt->getType("G5KLU"), nullptr);
-    RecordType* gdze = p->model(gi)->getTypesSection()->getType("G5DZE");
+    RecordType* gdze = r.snapshot.models[gi]->getTypesSection()->getType("G5DZE");
     ASSERT_NE(gdze, nullptr);
     EXPECT_EQ(gdze->nameAsRead, "G5G_DZE");
-    AttribsSection* da = p->model(di)->getAttribsSection();
+    AttribsSection* da = r.snapshot.models[di]->getAttribsSection();
     EXPECT_NE(da->getRelation("G5RDZE"), nullptr);
     EXPECT_NE(da->getRelation("G5RKLU"), nullptr);  // "G5_KLU" renamed
     EXPECT_EQ(da->getAttribute("G5IDD")->fieldCount, 4);
-    EXPECT_NE(
-        p->model(di)->getContextSection()->getRecord(bzMergeRules::contextKey("DN", "2024-01-15")),
-        nullptr);
+    EXPECT_NE(r.snapshot.models[di]->getContextSection()->getRecord(
+                  bzMergeRules::contextKey("DN", "2024-01-15")),
+              nullptr);
   }
 }
 
@@ -587,7 +581,7 @@ TEST(bzMergeProcess, KindCheckFindings) {
     SCOPED_TRACE(c.what);
     MergeRun r;
     r.addPair(c.first, c.second);
-    std::unique_ptr<bzRun<ObservedMerge>> p;
+    std::unique_ptr<Merge> p;
     const Outcome o = runMerge(r, &p);
     expectFolderUnchanged(o);
     EXPECT_EQ(withoutPositions(o.findings()), c.findings) << dump(o);
@@ -602,17 +596,17 @@ TEST(bzMergeProcess, KindCheckFindings) {
       if (l.text.starts_with(plat::cp("  => liczba błędów"))) {
         EXPECT_TRUE(l.text.ends_with(": 0")) << l.text;
       }
-    EXPECT_EQ(p->kind(0), c.kind0);
-    EXPECT_EQ(p->kind(1), c.kind1);
+    EXPECT_EQ(p->inputKind(0), c.kind0);
+    EXPECT_EQ(p->inputKind(1), c.kind1);
   }
   // A merged-file type before the first listed one decides nothing; the
   // first pass then refuses it in a descriptive input.
   MergeRun r;
   r.addPair(kklFirst, g);
-  std::unique_ptr<bzRun<ObservedMerge>> p;
+  std::unique_ptr<Merge> p;
   const Outcome o = runMerge(r, &p);
   expectFolderUnchanged(o);
-  EXPECT_EQ(p->kind(0), bzMergeRules::kindDescriptive);
+  EXPECT_EQ(p->inputKind(0), bzMergeRules::kindDescriptive);
   EXPECT_EQ(withoutPositions(o.findings()),
             std::vector<Line>{finding(0, 27, 20009, 49,
                                       "Obiekt G5KKL typowy dla pliku scalonego wystąpił w pliku "
@@ -786,12 +780,12 @@ TEST(bzMergeProcess, MetadataGroupsWithTheirComments) {
     MergeRun r;
     r.settings.skipComments = skipComments;
     r.addPair(groupsFixture(), fixture("geometria.swd"));
-    std::unique_ptr<bzRun<ObservedMerge>> p;
+    std::unique_ptr<Merge> p;
     const Outcome o = runMerge(r, &p);
     expectFolderUnchanged(o);
     ASSERT_TRUE(r.snapshot.reached) << dump(o);
     auto kept = [&](const char* text) { return skipComments ? std::string() : std::string(text); };
-    Metadata* m = p->model(0);
+    const Metadata* m = r.snapshot.models[0];
 
     ContextSection* sn = m->getContextSection();
     ContextRecord* dn = sn->getRecord(bzMergeRules::contextKey("DN", "2024-01-15"));
@@ -1008,12 +1002,12 @@ TEST(bzMergeProcess, StopWhileTheSecondInputIsReadEndsBothReaders) {
   Outcome o;
   o.before = r.folder.contents();
   {
-    bzRun<ObservedMerge> p(r);
-    p.start();
+    const auto p = observedMerge(r);
+    p->start();
     gate.waitReached();
-    p.stop(0);
+    p->stop(0);
     gate.open();
-    p.waitFor();
+    p->waitFor();
     o.lines = testsupport::drain(r.report);
   }
   bzProcessThread::setClock(nullptr);

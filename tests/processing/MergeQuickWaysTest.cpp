@@ -58,35 +58,25 @@ struct Run : testsupport::RunObjects {
   }
 };
 
-class Probe : public bzMergeProcess {
- public:
-  Probe(RunKey key, Run& r)
-      : bzMergeProcess(key, &r.files, &r.report, &r.settings, &r.state), r_(r) {
-    quickFirstPass_ = !r.walkOnly;
-  }
-
- protected:
-  Quick quickSectionSO(mgFile* spool, std::int32_t section) override {
-    const Quick q = bzMergeProcess::quickSectionSO(spool, section);
-    if (currentFile == 0) r_.firstInput = q;
-    return q;
-  }
-  bool writeMergedDirectly(const AnsiString& target) override {
-    if (r_.walkOnly) return false;
-    r_.tookDirectWay = bzMergeProcess::writeMergedDirectly(target);
-    return r_.tookDirectWay;
-  }
-  std::unique_ptr<mgFile> createStore(Store kind) override {
-    auto store = bzMergeProcess::createStore(kind);
-    if (kind != Store::partResult || r_.tamper == Tamper::none) return store;
-    // The part result's bytes pass here; the test changes them on their way
-    // to the file, which the merge then reads back.
-    const Tamper tamper = r_.tamper;
+// The hooks that let the test see which way each pass took and change the
+// part result's bytes on their way to the file, which the merge then reads
+// back.
+bzMergeProcess::Hooks hooksOf(Run& r) {
+  bzMergeProcess::Hooks hooks;
+  hooks.quickWays = !r.walkOnly;
+  hooks.quickSection = [&r](int input, bzMergeProcess::Quick q) {
+    if (input == 0) r.firstInput = q;
+  };
+  hooks.quickSecondPass = [&r](bool taken) { r.tookDirectWay = taken; };
+  const Tamper tamper = r.tamper;
+  if (tamper == Tamper::none) return hooks;
+  hooks.storeMade = [tamper](bzMergeProcess::Store kind, mgFile& store) {
+    if (kind != bzMergeProcess::Store::partResult) return;
     // The file's bytes come in pieces, cut wherever the store writes them.
     auto inRecords = std::make_shared<bool>(false);
     auto tampered = std::make_shared<bool>(false);
-    store->setWriteFunction([tamper, inRecords, tampered](int fd, const void* data,
-                                                          std::size_t size, off_t offset) {
+    store.setWriteFunction([tamper, inRecords, tampered](int fd, const void* data, std::size_t size,
+                                                         off_t offset) {
       std::string bytes(static_cast<const char*>(data), size);
       std::size_t from = 0;
       if (!*inRecords) {
@@ -113,12 +103,9 @@ class Probe : public bzMergeProcess {
         return ssize_t{-1};
       return static_cast<ssize_t>(size);
     });
-    return store;
-  }
-
- private:
-  Run& r_;
-};
+  };
+  return hooks;
+}
 
 struct Outcome {
   std::vector<Line> lines;
@@ -149,7 +136,8 @@ Outcome merge(const std::string& first, const std::string& second, const Options
   EXPECT_TRUE(r.report.Create(&r.files));
   Outcome o;
   {
-    bzRun<Probe> p(r);
+    bzRun<bzMergeProcess> p(&r.files, &r.report, &r.settings, &r.state);
+    p.setHooks(hooksOf(r));
     p.start();
     p.waitFor();
     o.written = p.resultWritten();

@@ -604,44 +604,34 @@ struct SafetyRun : testsupport::RunObjects {
   bool gated() const { return gateAtReader > 0 || gateInPairing || gateAtMergedStore; }
 };
 
-// The merge with its stores, readers and merge step open to the test.
-class SafetyMerge : public bzMergeProcess {
- public:
-  SafetyMerge(RunKey key, SafetyRun& r)
-      : bzMergeProcess(key, &r.files, &r.report, &r.settings, &r.state), run_(r) {}
-
-  using bzMergeProcess::Store;
-
- protected:
-  std::unique_ptr<mgFile> createStore(Store kind) override {
-    if (kind == Store::merged && run_.gateAtMergedStore) run_.gate.pass();
-    auto store = bzMergeProcess::createStore(kind);
-    if (static_cast<int>(kind) == run_.failingStore)
-      store->setWriteFunction([](int, const void*, std::size_t, off_t) -> ssize_t {
+// The merge with its stores, readers and pairing open to the test.
+bzMergeProcess::Hooks hooksOf(SafetyRun& r) {
+  using Store = bzMergeProcess::Store;
+  bzMergeProcess::Hooks hooks;
+  hooks.storeMade = [&r](Store kind, mgFile& store) {
+    if (kind == Store::merged && r.gateAtMergedStore) r.gate.pass();
+    if (static_cast<int>(kind) == r.failingStore)
+      store.setWriteFunction([](int, const void*, std::size_t, off_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
       });
-    return store;
-  }
-  plat::ComPtr<PlikSW> createFileInterface() override {
+  };
+  hooks.readerMade = [&r] {
     int n;
     {
-      std::lock_guard<std::mutex> g(run_.m);
-      n = ++run_.readersMade;
+      std::lock_guard<std::mutex> g(r.m);
+      n = ++r.readersMade;
     }
-    if (n == run_.gateAtReader) run_.gate.pass();
-    if (n == run_.failingReader) throw plat::Exception("brak czytnika");
-    return bzMergeProcess::createFileInterface();
-  }
-  bool mergeFiles() override {
-    if (run_.gateInPairing) run_.gate.pass();
-    if (run_.throwInMerge) throw plat::Exception("awaria zapisu");
-    return bzMergeProcess::mergeFiles();
-  }
-
- private:
-  SafetyRun& run_;
-};
+    if (n == r.gateAtReader) r.gate.pass();
+    if (n == r.failingReader) throw plat::Exception("brak czytnika");
+  };
+  hooks.firstPassDone = [&r](const bzMergeProcess::FirstPass&) {
+    if (r.gateInPairing) r.gate.pass();
+    if (r.throwInMerge) throw plat::Exception("awaria zapisu");
+    return true;
+  };
+  return hooks;
+}
 
 struct Ending {
   std::vector<Line> lines;
@@ -653,7 +643,8 @@ struct Ending {
 // worker waits at it.
 Ending runMerge(SafetyRun& r) {
   EXPECT_TRUE(r.report.Create(&r.files));
-  bzRun<SafetyMerge> p(r);
+  bzRun<bzMergeProcess> p(&r.files, &r.report, &r.settings, &r.state);
+  p.setHooks(hooksOf(r));
   p.start();
   if (r.gated()) {
     r.gate.waitReached();
@@ -694,21 +685,21 @@ TEST(bzMergeResult, AnOutputThereStaysAfterEveryEndingButACleanOne) {
       {"first pass: the spool takes no more",
        [](SafetyRun& r, const std::string&, const std::string& g) {
          r.addPair(largeDescriptive(), g);
-         r.failingStore = static_cast<int>(SafetyMerge::Store::spool);
+         r.failingStore = static_cast<int>(bzMergeProcess::Store::spool);
        },
        false,
        {programError}},
       {"pairing: the part result takes no more",
        [](SafetyRun& r, const std::string& d, const std::string& g) {
          r.addPair(d, g);
-         r.failingStore = static_cast<int>(SafetyMerge::Store::partResult);
+         r.failingStore = static_cast<int>(bzMergeProcess::Store::partResult);
        },
        true,
        {}},
       {"second pass: the merged file takes no more",
        [](SafetyRun& r, const std::string& d, const std::string& g) {
          r.addPair(d, g);
-         r.failingStore = static_cast<int>(SafetyMerge::Store::merged);
+         r.failingStore = static_cast<int>(bzMergeProcess::Store::merged);
        },
        false,
        {programError, "Wystąpił błąd podczas scalania plików - operacja została przerwana"}},
@@ -766,7 +757,7 @@ TEST(bzMergeResult, AnOutputThereStaysAfterEveryEndingButACleanOne) {
     EXPECT_EQ(e.critical, c.critical);
     EXPECT_FALSE(e.written);
     EXPECT_TRUE(has(e.lines, kInterrupted)) << dump(e.lines);
-    if (r.failingStore == static_cast<int>(SafetyMerge::Store::merged)) {
+    if (r.failingStore == static_cast<int>(bzMergeProcess::Store::merged)) {
       // The failure names the output, not the temporary file it was for.
       const std::string output = cp("Błąd zapisu pliku ") + (r.folder / "wynik.swd") + " (";
       EXPECT_TRUE(std::any_of(e.lines.begin(), e.lines.end(), [&](const Line& l) {

@@ -667,21 +667,6 @@ TEST(bzMergeWrite, MergeFilesEndsThePartResult) {
 // ---------------------------------------------------------------------------
 // Through the first pass
 
-// The merge whose second pass keeps the part result for the test.
-class PartResultKept : public bzMergeProcess {
- public:
-  PartResultKept(RunKey key, testsupport::RunObjects& r, std::string& kept)
-      : bzMergeProcess(key, &r.files, &r.report, &r.settings, &r.state), kept_(kept) {}
-
- protected:
-  void updateRelationsIds() override {
-    kept_ = partResultFile->readLinesFromFile(0, partResultFile->position());
-  }
-
- private:
-  std::string& kept_;
-};
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -709,7 +694,14 @@ TEST(bzMergeWrite, SamplePairThroughTheFirstPass) {
     r.files.addFile("b.swd", folder / "b.swd");
     ASSERT_TRUE(r.report.Create(&r.files));
     std::string kept;
-    bzRun<PartResultKept> p(r, kept);
+    bzRun<bzMergeProcess> p(&r.files, &r.report, &r.settings, &r.state);
+    bzMergeProcess::Hooks hooks;
+    // The part result is kept and the second pass skipped.
+    hooks.partResultDone = [&kept](mgFile& partResult) {
+      kept = partResult.readLinesFromFile(0, partResult.position());
+      return false;
+    };
+    p.setHooks(std::move(hooks));
     p.start();
     p.waitFor();
     EXPECT_FALSE(p.failedCritically()) << plat::cp1250ToUtf8(p.criticalMessage());
