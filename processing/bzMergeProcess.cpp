@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "merge/Mgwalk.h"
 #include "metadata/Attribssection.h"
 #include "metadata/Attribtype.h"
 #include "metadata/Attributedef.h"
@@ -80,48 +81,6 @@ std::string_view name(const sxLine& line, std::size_t i) {
   return plat::TrimView(rawField(line, i));
 }
 
-std::size_t hashOf(std::string_view a) {
-  return std::hash<std::string_view>()(a);
-}
-
-std::size_t hashOf(std::string_view a, std::string_view b) {
-  const std::size_t h = hashOf(a);
-  return h ^ (hashOf(b) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-}
-
-const mgObject* objectAt(std::size_t value) {
-  return reinterpret_cast<const mgObject*>(value);
-}
-
-// How far ahead of a walk over an object list its objects are loaded.
-constexpr std::size_t kAhead = 8;
-
-// Starts loading the byte at p and its page's address: a prefetch alone is
-// dropped where the page's address is not cached, which is most of the time
-// for objects met at random (the lists run in the order of identifiers, not
-// of memory); a load is not. Its value goes nowhere.
-void touch(const void* p) {
-  static_cast<void>(*static_cast<const volatile char*>(p));
-}
-
-// Starts loading the object's fields, which lie all over it.
-void prefetchObject(const mgObject* o) {
-  if (!o) return;
-  touch(o);
-  const char* p = reinterpret_cast<const char*>(o);
-  for (std::size_t at = 0; at < sizeof(mgObject); at += 64) __builtin_prefetch(p + at);
-}
-
-// Starts loading the identifiers of an object: what the indexes of the
-// second pass are built from. Short identifiers lie in the object itself.
-void prefetchIdentifiers(const mgObject* o) {
-  if (!o) return;
-  touch(&o->objectType);
-  __builtin_prefetch(&o->objectType);
-  __builtin_prefetch(&o->objectId);
-  __builtin_prefetch(&o->recordId);
-}
-
 // Block threads of a reader whose check runs beside the merge's own work on
 // every core: a few, so that the checks and the work do not crowd the cores
 // out between them.
@@ -142,27 +101,7 @@ using plat::Pool;
 using plat::runInOrder;
 using plat::SideCheck;
 
-// Objects of a list in one chunk of the pairing's work.
-constexpr std::size_t kObjectsPerChunk = 4096;
-
-std::size_t chunksOf(std::size_t objects) {
-  return (objects + kObjectsPerChunk - 1) / kObjectsPerChunk;
-}
-
-// The stop of work that is never given up.
-bool neverStop() {
-  return false;
-}
-
-// body(from, to) over a list of count objects, a chunk at a time on every
-// core (on this thread alone when oneThread is set); false after a stop.
-template <class Body, class Stop>
-bool inChunks(std::size_t count, Body body, Stop stop, bool oneThread = false) {
-  return plat::inChunks(count, kObjectsPerChunk, body, stop, oneThread);
-}
-
-// The texts of chunks, whose room serves chunk after chunk.
-using TextPool = Pool<AnsiString>;
+using namespace mgwalk;
 
 }  // namespace
 
@@ -1462,7 +1401,7 @@ KeyView keyOf(const mgObject& o) {
 }
 
 std::size_t hashOf(const KeyView& k) {
-  return hashOf(k.first, k.second);
+  return mgwalk::hashOf(k.first, k.second);
 }
 
 // The partner candidates of the second input by (merged type, key): for each
