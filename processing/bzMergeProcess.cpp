@@ -264,7 +264,6 @@ void bzMergeProcess::clear() {
     made.clear();
     made.shrink_to_fit();
   }
-  for (mgIndex& part : mergedKeys) part.release();
   writtenRecords.clear();
   for (int i = 0; i < 2; ++i) {
     byRecordId_[i].release();
@@ -1242,15 +1241,6 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-bool isCurrentVersion(std::string_view v) {
-  return v == "11" || v == "10" || v == "01" || v == "00";
-}
-
-// The geometric objects written after all others.
-bool isSpecialGeoType(std::string_view type) {
-  return type == "G5G_KKL" || type == "G5G_UZG" || type == "G5G_RST";
-}
-
 // What an object of part part lacks when it is not merged.
 const char* missingPart(std::uint8_t part) {
   return part == 1 ? "geometrii" : "opisu";
@@ -1392,202 +1382,86 @@ void bzMergeProcess::mergeST() {
 // ---------------------------------------------------------------------------
 // Pairing and writing the objects
 
-namespace {
-
-using KeyView = std::pair<std::string_view, std::string_view>;
-
-KeyView keyOf(const mgObject& o) {
-  return {o.mergedType, o.mergeKey};
-}
-
-std::size_t hashOf(const KeyView& k) {
-  return mgwalk::hashOf(k.first, k.second);
-}
-
-// The partner candidates of the second input by (merged type, key): for each
-// key its first object and, per object, the next one of that key, in list
-// order. Objects without a key are no candidates.
-class Candidates {
- public:
-  // Built on every core: the keys' hashes first, then one table per part
-  // of the hashes, each from the back, so that each key's chain runs in
-  // list order.
-  Candidates(const mgObjectList& list, bool oneThread) : list_(list) {
-    const std::size_t n = list.size();
-    next_.assign(n, kNone);
-    plat::LargeVector<std::size_t> hashes(n, 0);
-    plat::LargeVector<std::uint8_t> keyed(n, 0);  // a candidate: an object with a key
-    inChunks(
-        n,
-        [&](std::size_t from, std::size_t to) {
-          for (std::size_t i = from; i < to; ++i) {
-            const mgObject* o = list[i].get();
-            if (!o || o->mergeKey.empty()) continue;
-            hashes[i] = hashOf(keyOf(*o));
-            keyed[i] = 1;
-          }
-        },
-        neverStop, oneThread);
-    runInOrder(
-        kParts,
-        [&](std::size_t part) {
-          mgIndex& heads = heads_[part];
-          heads.reset(n / kParts + 1);
-          for (std::size_t i = n; i-- > 0;) {
-            const std::size_t hash = hashes[i];
-            if (!keyed[i] || partOf(hash) != part) continue;
-            // The objects themselves are read only where the hashes meet.
-            bool made = false;
-            std::size_t& head = heads.emplace(
-                hash, i, [&](std::size_t h) { return keyOf(*list[h]) == keyOf(*list[i]); }, made);
-            if (!made) {
-              next_[i] = head;
-              head = i;
-            }
-          }
-          return true;
-        },
-        [](std::size_t) {}, neverStop, oneThread);
-  }
-
-  // Starts loading the slot where the candidates of a key of hash hash are
-  // found.
-  void prefetch(std::size_t hash) const { heads_[partOf(hash)].prefetch(hash); }
-  // Starts loading the first candidate of such a key, whose slot was
-  // prefetched before (or the slot's guess, which each checks).
-  void prefetchFirst(std::size_t hash) const {
-    const std::size_t head = heads_[partOf(hash)].peek(hash);
-    if (head < list_.size()) prefetchObject(list_[head].get());
-  }
-
-  // body(object) for each candidate of key (of hash hash) in list order
-  // until body gives true; whether there was any.
-  template <class Body>
-  bool each(const KeyView& key, std::size_t hash, Body body) const {
-    const std::size_t head =
-        heads_[partOf(hash)].find(hash, [&](std::size_t h) { return keyOf(*list_[h]) == key; });
-    if (head == kNone) return false;
-    for (std::size_t i = head; i != kNone; i = next_[i])
-      if (body(*list_[i])) break;
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kNone = mgIndex::kNone;
-  // The tables by the top bits of the hashes (the low ones pick the slots).
-  static constexpr std::size_t kParts = 8;
-  static std::size_t partOf(std::size_t hash) { return hash >> 61; }
-  const mgObjectList& list_;
-  mgIndex heads_[kParts];
-  plat::LargeVector<std::size_t> next_;
-};
-
-}  // namespace
-
-bool bzMergeProcess::addToMergeMap(const mgObject& o, std::size_t hash) {
-  // The objects themselves are read only where the hashes meet.
-  return mergedKeys[mergedKeysPart(hash)].insertFirst(
-      hash, reinterpret_cast<std::size_t>(&o),
-      [&](std::size_t v) { return keyOf(*objectAt(v)) == keyOf(o); });
-}
-
 void bzMergeProcess::reportObjectFinding(int code, const mgObject& o, std::string_view missing) {
   const TVarRec args[] = {TVarRec(std::string_view(o.objectType)), TVarRec(missing)};
   const mgError error(static_cast<mgErrorCode>(code), args, missing.empty() ? 0 : 1);
   reportSourceFinding(code, code == meObjectMergedBefore ? rmWarning : rmError, o, error.message);
 }
 
-void bzMergeProcess::appendPart(const mgObject& o, int k, mgWrittenRecord& written,
-                                AnsiString& text) const {
-  if (o.textLength[k] > 0) {
-    const std::string_view spool = spoolBytes_[o.fileIndex];
-    const std::uint64_t offset = o.textOffset(k);
-    if (offset <= spool.size() && o.textLength[k] <= spool.size() - offset)
-      text.append(spool.substr(offset, o.textLength[k]));
-    else
-      spoolFiles[o.fileIndex]->appendLinesFromFile(offset, o.textLength[k], text);
-  }
-  // No way of writing a record gives it more than kMaxRuns runs: an
-  // object's three parts, a pair's g 0, d 0 and g 2, or an object's parts 0
-  // and 2 and the precinct line.
-  assert(written.count < mgWrittenRecord::kMaxRuns);
-  written.inputs[written.count] = static_cast<std::int8_t>(o.fileIndex);
-  written.runs[written.count++] = {&o, o.references[k]};
-}
-
-void bzMergeProcess::endRecord(mgWrittenRecord& written, std::size_t start,
-                               RecordBatch& batch) const {
-  batch.text += "X;\r\n";
-  written.textLength = batch.text.size() - start;
-  batch.records.push_back(written);
-}
-
-void bzMergeProcess::saveBatch(RecordBatch& batch) {
+void bzMergeProcess::saveBatch(mgRecordBatch& batch) {
   partResultFile->saveLinesToFile(batch.text);
   writtenRecords.insert(writtenRecords.end(), batch.records.begin(), batch.records.end());
   batch.text.clear();
   batch.records.clear();
 }
 
-namespace {
-
-void appendHeader(AnsiString& text, std::string_view kind, const mgObject& o,
-                  std::string_view type) {
-  text.append(kind);
-  text += ',';
-  text += o.recordName;
-  text += ',';
-  text.append(type);
-  text += ',';
-  o.appendKeptId(text);
-  text += ',';
-  text += o.newRecordId;
-  text += ',';
-  text += o.version;
-  text += ";\r\n";
+void bzMergeProcess::objectsProgress() {
+  state->setTotalErrorsNum(totalErrors);
+  state->setTotalWarnsNum(totalWarns);
+  state->setProcessPosition(recordsCount);
+  state->setRecordsNumber(recordsCount);
 }
 
-}  // namespace
-
-void bzMergeProcess::writePair(mgObject& d, mgObject& g, RecordBatch& batch) const {
-  // The pair is written under d's header; what the second pass finds
-  // through g is d's new record identifier.
-  g.newRecordId = d.newRecordId;
-  const std::size_t start = batch.text.size();
-  appendHeader(batch.text, "RO", d, d.mergedType);
-  mgWrittenRecord written;
-  appendPart(g, 0, written, batch.text);
-  appendPart(d, 0, written, batch.text);
-  appendPart(g, 2, written, batch.text);
-  endRecord(written, start, batch);
+void bzMergeProcess::takeOverFindings(const mgPairing::Found& found) {
+  for (const mgPairing::Finding& f : found.findings) {
+    const bool lacking = f.code == meNoPartForObject || f.code == meNoTypeForObject;
+    reportObjectFinding(f.code, *f.object, lacking ? missingPart(f.object->part) : "");
+  }
+  specialGeoObjects.insert(specialGeoObjects.end(), found.special.begin(), found.special.end());
+  mergedPrecincts.insert(mergedPrecincts.end(), found.precincts.begin(), found.precincts.end());
 }
 
-void bzMergeProcess::writeAlone(const mgObject& o, bool single, RecordBatch& batch) const {
-  const std::size_t start = batch.text.size();
-  appendHeader(batch.text, o.recordKind, o,
-               o.objectType == "G5G_RST" ? o.mergedType : o.objectType);
-  mgWrittenRecord written;
-  const int parts = o.part == 0 && !single ? mgObject::kParts : 1;
-  for (int k = 0; k < parts; ++k) appendPart(o, k, written, batch.text);
-  endRecord(written, start, batch);
+bool bzMergeProcess::writeSteps(const mgObjectList& list, const mgPairing::Steps& steps,
+                                const mgRecordWriter& writer, bool oneThread,
+                                std::uint64_t& lastProgress) {
+  const std::size_t chunks = chunksOf(list.size());
+  std::vector<mgRecordBatch> batches(chunks);
+  // The objects each chunk's steps stand for (a pair is two), added to the
+  // count in order on this thread.
+  std::vector<std::uint64_t> objects(chunks, 0);
+  TextPool texts;
+  return runInOrder(
+      chunks,
+      [&](std::size_t k) {
+        batches[k].text = texts.take();
+        const std::size_t end = std::min(list.size(), (k + 1) * kObjectsPerChunk);
+        objects[k] =
+            mgPairing::writeChunk(list, steps, k * kObjectsPerChunk, end, writer, batches[k]);
+        return true;
+      },
+      [&](std::size_t k) {
+        saveBatch(batches[k]);
+        texts.give(batches[k].text);
+        std::vector<mgWrittenRecord>().swap(batches[k].records);
+        recordsCount += objects[k];
+        // The progress record (four locked stores) is brought up to date
+        // when updateInterval has passed, the clock read once a chunk.
+        const std::uint64_t now = tickCount();
+        if (now - lastProgress <= updateInterval) return;
+        lastProgress = now;
+        objectsProgress();
+      },
+      [this] { return isTerminated(); }, oneThread);
 }
 
-void bzMergeProcess::writeWithPrecinct(const mgObject& o, std::string_view precinctId,
-                                       RecordBatch& batch) const {
-  const std::size_t start = batch.text.size();
-  appendHeader(batch.text, o.recordKind, o, o.mergedType);
-  mgWrittenRecord written;
-  appendPart(o, 0, written, batch.text);
-  appendPart(o, 2, written, batch.text);
-  batch.text += "WL,G5ROBR,";
-  batch.text.append(precinctId);
-  batch.text += ";\r\n";
-  assert(written.count < mgWrittenRecord::kMaxRuns);
-  written.inputs[written.count] = -1;
-  mgWrittenRun& run = written.runs[written.count++];
-  run.source = nullptr;
-  run.lines.wl = 1;
-  endRecord(written, start, batch);
+bool bzMergeProcess::writeList(const mgObjectList& list, const mgPairing::Steps& steps,
+                               const mgRecordWriter& writer, bool oneThread,
+                               std::uint64_t& lastProgress) {
+  // The findings and the objects set aside, in order, on a thread of their
+  // own while the records are written: that walk reads the steps only,
+  // which nothing changes meanwhile, and writes its own output only, which
+  // this thread takes over once it has been joined, so that the report, the
+  // counts and the lists set aside are written on this thread alone.
+  mgPairing::Found found;
+  SideCheck findings([&](const std::atomic<bool>& giveUp) {
+    return mgPairing::findingsOf(list, steps, found,
+                                 [&] { return giveUp.load() || isTerminated(); });
+  });
+  const bool written = writeSteps(list, steps, writer, oneThread, lastProgress);
+  // What the walk found up to a stop is reported all the same.
+  const bool walked = findings.verdict();
+  takeOverFindings(found);
+  return written && walked;
 }
 
 bool bzMergeProcess::mergeObjects() {
@@ -1601,385 +1475,64 @@ bool bzMergeProcess::mergeObjects() {
   // Without a view of one (no mapping to be had), the records are written
   // on this thread alone, as the file is read through its store.
   bool oneThread = false;
+  std::string_view bytes[2];
   for (int i = 0; i < 2; ++i) {
-    spoolBytes_[i] = spoolFiles[i] ? spoolFiles[i]->writtenBytes() : std::string_view();
-    if (spoolFiles[i] && spoolBytes_[i].size() != spoolFiles[i]->position()) oneThread = true;
+    bytes[i] = spoolFiles[i] ? spoolFiles[i]->writtenBytes() : std::string_view();
+    if (spoolFiles[i] && bytes[i].size() != spoolFiles[i]->position()) oneThread = true;
   }
-  struct SpoolsLet {
-    std::string_view* bytes;
-    ~SpoolsLet() { bytes[0] = bytes[1] = {}; }
-  } spoolsLet{spoolBytes_};
-
-  auto progress = [&] {
-    state->setTotalErrorsNum(totalErrors);
-    state->setTotalWarnsNum(totalWarns);
-    state->setProcessPosition(recordsCount);
-    state->setRecordsNumber(recordsCount);
-  };
-  // The progress record (four locked stores) is brought up to date when
-  // updateInterval has passed, the clock read once a chunk of records
-  // written, and at the end of each walk.
+  const mgRecordWriter writer({bytes[0], spoolFiles[0].get()}, {bytes[1], spoolFiles[1].get()});
   std::uint64_t lastProgress = tickCount();
-  auto progressByClock = [&] {
-    const std::uint64_t now = tickCount();
-    if (now - lastProgress <= updateInterval) return;
-    lastProgress = now;
-    progress();
-  };
-  // What the walk over a list's steps beside the writing of its records
-  // finds, in list order. It is the walk's own output, which neither the
-  // writing threads nor the owner touch while the walk runs; the owner takes
-  // it over once the walk has been joined, so that the report, the counts
-  // and the lists set aside are written on the owner's thread alone.
-  struct Found {
-    struct Finding {
-      int code;
-      const mgObject* object;
-    };
-    std::vector<Finding> findings;
-    std::vector<mgObject*> special;    // set aside for the end
-    std::vector<mgObject*> precincts;  // paired precincts, for the set-aside ones
-  };
-  auto takeOver = [&](const Found& found) {
-    for (const Found::Finding& f : found.findings) {
-      const bool lacking = f.code == meNoPartForObject || f.code == meNoTypeForObject;
-      reportObjectFinding(f.code, *f.object, lacking ? missingPart(f.object->part) : "");
-    }
-    specialGeoObjects.insert(specialGeoObjects.end(), found.special.begin(), found.special.end());
-    mergedPrecincts.insert(mergedPrecincts.end(), found.precincts.begin(), found.precincts.end());
-  };
-  // The objects themselves are read only where the hashes meet.
-  auto mergedBefore = [&](const mgObject& o, std::size_t hash) {
-    return mergedKeys[mergedKeysPart(hash)].find(hash, [&](std::size_t v) {
-      return keyOf(*objectAt(v)) == keyOf(o);
-    }) != mgIndex::kNone;
-  };
-  auto stopped = [this] { return isTerminated(); };
-
-  // What the pairing makes of each object, in the order of the walks: the
-  // first list's objects, then the second's that found no partner.
-  enum class Way : std::uint8_t {
-    none,      // no object, or one merged into a pair already
-    special,   // a special geometric object, set aside for the end
-    single,    // an object outside the parts, written alone
-    before,    // a pair of its key was written before: alone, with a warning
-    outdated,  // not of a current version: alone, with a finding
-    paired,    // with its partner
-    alone      // without a partner: alone, with a finding
-  };
-  struct Step {
-    std::size_t hash = 0;  // of the object's (merged type, key)
-    mgObject* partner = nullptr;
-    Way way = Way::none;
-    bool sameKey = false;   // a candidate of its key was there
-    bool precinct = false;  // of the merged type of precincts
-  };
-  auto writeStep = [&](mgObject& o, const Step& s, RecordBatch& batch) {
-    switch (s.way) {
-      case Way::single:
-        writeAlone(o, true, batch);
-        break;
-      case Way::before:
-      case Way::outdated:
-      case Way::alone:
-        writeAlone(o, false, batch);
-        break;
-      case Way::paired:
-        if (o.part == 1)
-          writePair(o, *s.partner, batch);
-        else
-          writePair(*s.partner, o, batch);
-        break;
-      default:
-        break;
-    }
-  };
-  // Objects nearer in a walk than kAhead, loaded by now, have their text
-  // loaded from the spool.
-  auto spoolAhead = [&](const mgObject* o) {
-    if (!o || o->fileIndex < 0 || o->fileIndex > 1) return;
-    const std::string_view spool = spoolBytes_[o->fileIndex];
-    std::uint64_t offset = o->textStart;
-    for (int k = 0; k < mgObject::kParts; offset += o->textLength[k++])
-      if (o->textLength[k] > 0 && offset < spool.size()) __builtin_prefetch(spool.data() + offset);
-  };
-  // Writes the records of the steps of a list, chunk by chunk on every core,
-  // in order into the part result.
-  auto writeSteps = [&](const mgObjectList& list, const plat::LargeVector<Step>& steps) {
-    const std::size_t chunks = chunksOf(list.size());
-    std::vector<RecordBatch> batches(chunks);
-    // The objects each chunk's steps stand for (a pair is two), added to the
-    // count in order on this thread.
-    std::vector<std::uint64_t> objects(chunks, 0);
-    TextPool texts;
-    return runInOrder(
-        chunks,
-        [&](std::size_t k) {
-          batches[k].text = texts.take();
-          const std::size_t end = std::min(list.size(), (k + 1) * kObjectsPerChunk);
-          // Only the objects that are written are loaded ahead: of the
-          // second list, most went into pairs already.
-          for (std::size_t i = k * kObjectsPerChunk; i < end; ++i) {
-            if (i + kAhead < end && steps[i + kAhead].way != Way::none)
-              prefetchObject(list[i + kAhead].get());
-            if (i + kAhead / 2 < end && steps[i + kAhead / 2].way != Way::none)
-              spoolAhead(list[i + kAhead / 2].get());
-            if (steps[i].way == Way::none) continue;
-            writeStep(*list[i], steps[i], batches[k]);
-            objects[k] += steps[i].way == Way::paired ? 2 : 1;
-          }
-          return true;
-        },
-        [&](std::size_t k) {
-          saveBatch(batches[k]);
-          texts.give(batches[k].text);
-          std::vector<mgWrittenRecord>().swap(batches[k].records);
-          recordsCount += objects[k];
-          progressByClock();
-        },
-        stopped, oneThread);
-  };
+  const mgPairing::Stop stopped = [this] { return isTerminated(); };
 
   // The walks; a stop ends them where it comes, the section closed all the
   // same.
   [&] {
     const auto& first = fileObjects[0];
     const auto& second = fileObjects[1];
-    auto candidates = std::make_unique<const Candidates>(second, oneThread);
+    mgPairing pairing(oneThread);
 
-    // The first list: what each object makes of itself and its candidates,
-    // on every core; then, in order, which of them meet a pair of their key
-    // made before them (what the pairing of the one before decides), with the
-    // findings; then the records.
-    plat::LargeVector<Step> firstSteps(first.size());
-    const bool looked = inChunks(
-        first.size(),
-        [&](std::size_t from, std::size_t end) {
-          for (std::size_t i = from; i < end; ++i) {
-            if (i + kAhead < end) prefetchObject(first[i + kAhead].get());
-            if (i + kAhead / 2 < end) {
-              const mgObject* o = first[i + kAhead / 2].get();
-              if (o && !o->mergeKey.empty()) {
-                Step& s = firstSteps[i + kAhead / 2];
-                s.hash = hashOf(keyOf(*o));
-                candidates->prefetch(s.hash);
-              }
-            }
-            if (i + kAhead / 4 < end) {
-              const mgObject* o = first[i + kAhead / 4].get();
-              if (o && !o->mergeKey.empty())
-                candidates->prefetchFirst(firstSteps[i + kAhead / 4].hash);
-            }
-            mgObject* o = first[i].get();
-            Step& s = firstSteps[i];
-            if (!o) continue;
-            // The key's hash, when the look ahead did not make it.
-            if (o->mergeKey.empty() || i < from + kAhead / 2) s.hash = hashOf(keyOf(*o));
-            s.precinct = o->mergedType == "G5OBR";
-            if (isSpecialGeoType(o->objectType)) {
-              s.way = Way::special;
-            } else if (o->part == 2) {
-              s.way = Way::single;
-            } else if (!isCurrentVersion(o->version)) {
-              s.way = Way::outdated;
-            } else {
-              mgObject* partner = nullptr;
-              if (!o->mergeKey.empty())
-                s.sameKey = candidates->each(keyOf(*o), s.hash, [&](mgObject& p) {
-                  if (!isCurrentVersion(p.version) || p.part > 1 || p.part == o->part) return false;
-                  partner = &p;
-                  return true;
-                });
-              s.partner = partner;
-              s.way = partner ? Way::paired : Way::alone;
-            }
-          }
-        },
-        stopped);
-    if (!looked) return;  // stopped
-    candidates.reset();   // every partner is found
-
-    // Which objects meet a pair of their key made before them: the keys
-    // shared out among the parts of the table of pairs, each part walking
-    // the list in order on a thread of its own.
-    std::size_t pairs[kMergedKeysParts] = {};  // made in each part
-    // Each part's objects that may meet a pair, in list order.
-    std::vector<std::size_t> ofPart[kMergedKeysParts];
-    for (std::vector<std::size_t>& v : ofPart) v.reserve(first.size() / kMergedKeysParts + 16);
-    for (std::size_t i = 0; i < first.size(); ++i) {
-      const Step& s = firstSteps[i];
-      if (s.way == Way::outdated || s.way == Way::paired || s.way == Way::alone)
-        ofPart[mergedKeysPart(s.hash)].push_back(i);
-    }
-    const bool keyed = runInOrder(
-        kMergedKeysParts,
-        [&](std::size_t part) {
-          const std::vector<std::size_t>& mine = ofPart[part];
-          // Room for the pairs this part may make, made at once.
-          mergedKeys[part].reserve(mine.size());
-          for (std::size_t k = 0; k < mine.size(); ++k) {
-            // The slot of a later object of this part is loaded ahead.
-            if (k + kAhead < mine.size())
-              mergedKeys[part].prefetch(firstSteps[mine[k + kAhead]].hash);
-            const std::size_t i = mine[k];
-            Step& s = firstSteps[i];
-            const mgObject& o = *first[i];
-            if (mergedBefore(o, s.hash)) {
-              s.way = Way::before;
-            } else if (s.way == Way::paired) {
-              addToMergeMap(o, s.hash);
-              s.partner->merged = true;
-              ++pairs[part];
-            }
-          }
-          return true;
-        },
-        [](std::size_t) {}, stopped);
-    if (!keyed) return;  // stopped
-
+    // The first list: the steps, then their records with the findings.
+    mgPairing::Steps steps;
+    if (!pairing.pairFirst(first, second, steps, stopped)) return;
     // Room for every record: one for each object of the first list, one for
     // each of the second that is no part of a pair (each pair merges one).
     {
       std::size_t records = writtenRecords.size();
       for (const auto& o : first) records += o ? 1 : 0;
       for (const auto& o : second) records += o ? 1 : 0;
-      for (const std::size_t made : pairs) records -= made;
-      writtenRecords.reserve(records);
+      writtenRecords.reserve(records - pairing.pairsMade());
     }
-
-    // The findings and the objects set aside, in order, on a thread of
-    // their own while the records are written: it reads the steps only,
-    // which nothing changes meanwhile, and writes its own output only.
-    Found firstFound;
-    auto firstFindings = [&](const std::atomic<bool>& giveUp) {
-      for (std::size_t i = 0; i < first.size(); ++i) {
-        if (giveUp.load() || isTerminated()) return false;
-        const Step& s = firstSteps[i];
-        mgObject* o = first[i].get();
-        switch (s.way) {
-          case Way::special:
-            firstFound.special.push_back(o);
-            break;
-          case Way::before:
-            firstFound.findings.push_back({meObjectMergedBefore, o});
-            break;
-          case Way::outdated:
-            firstFound.findings.push_back({meObjectOutdated, o});
-            break;
-          case Way::paired:
-            if (s.precinct) firstFound.precincts.push_back(o);
-            break;
-          case Way::alone:
-            // A candidate of the same key is always one of the same type.
-            firstFound.findings.push_back({s.sameKey ? meNoPartForObject : meNoTypeForObject, o});
-            break;
-          default:
-            break;
-        }
-      }
-      return true;
-    };
-    {
-      SideCheck findings(firstFindings);
-      const bool written = writeSteps(first, firstSteps);
-      // What the walk found up to a stop is reported all the same.
-      const bool walked = findings.verdict();
-      takeOver(firstFound);
-      if (!written || !walked) return;  // stopped
-    }
-    progress();
-    plat::LargeVector<Step>().swap(firstSteps);
+    if (!writeList(first, steps, writer, oneThread, lastProgress)) return;
+    objectsProgress();
+    plat::LargeVector<mgPairing::Step>().swap(steps);
     // What is left to write is read from the spools here and there: their
     // pages go back to the system and come again from the file as needed.
     for (int i = 0; i < 2; ++i)
-      if (spoolFiles[i]) spoolFiles[i]->dropWrittenBytes(0, spoolBytes_[i].size());
+      if (spoolFiles[i]) spoolFiles[i]->dropWrittenBytes(0, bytes[i].size());
 
-    // The second list's objects that found no partner: their ways on every
-    // core (the pairs are all made), then their findings in order, then
-    // their records.
-    plat::LargeVector<Step> secondSteps(second.size());
-    const bool looked2 = inChunks(
-        second.size(),
-        [&](std::size_t from, std::size_t end) {
-          for (std::size_t i = from; i < end; ++i) {
-            const mgObject* o = second[i].get();
-            if (!o || o->merged) continue;
-            Step& s = secondSteps[i];
-            s.hash = hashOf(keyOf(*o));
-            if (isSpecialGeoType(o->objectType))
-              s.way = Way::special;
-            else if (o->part == 2)
-              s.way = Way::single;
-            else if (mergedBefore(*o, s.hash))
-              s.way = Way::before;
-            else
-              s.way = Way::alone;
-          }
-        },
-        stopped);
-    if (!looked2) return;  // stopped
-    Found secondFound;
-    auto secondFindings = [&](const std::atomic<bool>& giveUp) {
-      for (std::size_t i = 0; i < second.size(); ++i) {
-        if (giveUp.load() || isTerminated()) return false;
-        const Step& s = secondSteps[i];
-        mgObject* o = second[i].get();
-        if (s.way == Way::special)
-          secondFound.special.push_back(o);
-        else if (s.way == Way::before)
-          secondFound.findings.push_back({meObjectMergedBefore, o});
-        else if (s.way == Way::alone)
-          secondFound.findings.push_back({meNoTypeForObject, o});
-      }
-      return true;
-    };
-    {
-      SideCheck findings(secondFindings);
-      const bool written = writeSteps(second, secondSteps);
-      const bool walked = findings.verdict();
-      takeOver(secondFound);
-      if (!written || !walked) return;  // stopped
-    }
-    progress();
-    plat::LargeVector<Step>().swap(secondSteps);
-  }();
+    // The second list's objects that found no partner.
+    if (!pairing.pairSecond(second, steps, stopped)) return;
+    if (!writeList(second, steps, writer, oneThread, lastProgress)) return;
+    objectsProgress();
+  }();  // the table of pairs has done its work
 
-  // The table of pairs has done its work.
-  for (mgIndex& part : mergedKeys) part.release();
-  if (!isTerminated()) addSpecialGeoObject();
+  if (!isTerminated()) addSpecialGeoObject(writer);
   recordsTo_ = partResultFile->position();
   partResultFile->saveLinesToFile("SX;\r\n");
   return true;
 }
 
-void bzMergeProcess::addSpecialGeoObject() {
-  // Each precinct by its trimmed key; the first of equal keys counts.
-  std::unordered_map<std::string_view, const mgObject*> precincts;
-  precincts.reserve(mergedPrecincts.size());
-  for (const mgObject* r : mergedPrecincts) precincts.emplace(plat::TrimView(r->mergeKey), r);
-
-  RecordBatch batch;
+void bzMergeProcess::addSpecialGeoObject(const mgRecordWriter& writer) {
+  const mgPrecincts precincts(mergedPrecincts);
+  mgRecordBatch batch;
   for (mgObject* s : specialGeoObjects) {
     if (isTerminated()) break;
-    if (s->objectType == "G5G_RST") {
-      writeAlone(*s, false, batch);
-      continue;
-    }
-    // The precinct's key is the object's key up to its second dot: the part
-    // up to and with the first dot, then the next part without its dot. The
-    // object's key keeps what follows the first dot.
-    const std::string_view key = s->mergeKey;
-    const std::size_t dot1 = key.find('.');
-    const std::size_t head = dot1 == std::string_view::npos ? 0 : dot1 + 1;
-    const std::size_t dot2 = key.find('.', head);
-    const std::size_t tail = dot2 == std::string_view::npos ? 0 : dot2 - head;
-    const auto found = precincts.find(plat::TrimView(key.substr(0, head + tail)));
-    s->mergeKey = key.substr(head);
-    if (found != precincts.end()) {
-      writeWithPrecinct(*s, found->second->newRecordId, batch);
+    const mgPrecincts::Match m = precincts.match(*s);
+    if (m.precinct) {
+      writer.writeWithPrecinct(*s, m.precinct->newRecordId, batch);
     } else {
-      reportObjectFinding(meNoPrecinctForObject, *s);
-      writeAlone(*s, false, batch);
+      if (m.lacking) reportObjectFinding(meNoPrecinctForObject, *s);
+      writer.writeAlone(*s, false, batch);
     }
     // The part result takes the records a few at a time.
     if (batch.text.size() >= kObjectsPerChunk * 64) saveBatch(batch);

@@ -34,6 +34,7 @@
 #include "merge/Mgfile.h"
 #include "merge/Mgindex.h"
 #include "merge/Mgobject.h"
+#include "merge/Mgpairing.h"
 #include "merge/Mgrecord.h"
 #include "metadata/Metadata.h"
 #include "metadata/Recordtype.h"
@@ -169,13 +170,21 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // Pairs the objects of both inputs and writes the SO section of the part
   // result; true also after a stop.
   bool mergeObjects();
+  // The records of a list's steps written, chunk by chunk on every core, in
+  // order into the part result, while its findings are gathered beside;
+  // those reported after. lastProgress: when the progress record was last
+  // brought up to date. False after a stop.
+  bool writeList(const mgObjectList& list, const mgPairing::Steps& steps,
+                 const mgRecordWriter& writer, bool oneThread, std::uint64_t& lastProgress);
+  bool writeSteps(const mgObjectList& list, const mgPairing::Steps& steps,
+                  const mgRecordWriter& writer, bool oneThread, std::uint64_t& lastProgress);
+  // The findings of a list's walk reported, its objects set aside taken.
+  void takeOverFindings(const mgPairing::Found& found);
+  // The progress record brought up to date with the objects written.
+  void objectsProgress();
   // The objects of the special geometric types, written after the others:
   // with the relation to their precinct where one is found.
-  void addSpecialGeoObject();
-
-  // Notes the pair written from o, whose (merged type, key) has hash hash.
-  // False when a pair of that key was noted before.
-  bool addToMergeMap(const mgObject& o, std::size_t hash);
+  void addSpecialGeoObject(const mgRecordWriter& writer);
 
   // One entry per SO record of the part result, in file order: what the
   // second pass walks.
@@ -340,11 +349,6 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
     std::size_t used_ = 0;
     std::unordered_set<std::size_t, Hash, Equal> index_{0, Hash{this}, Equal{this}};
   };
-  // (merged type, key) of every pair written: the object it was taken from.
-  // In parts by the top bits of the hash, each filled by a thread of its own.
-  static constexpr std::size_t kMergedKeysParts = 8;
-  static std::size_t mergedKeysPart(std::size_t hash) { return hash >> 61; }
-  mgIndex mergedKeys[kMergedKeysParts];
   TargetSet writtenTargets;
   // The new record identifier that the first pass would give next. Each
   // unresolved relation of the second pass raises it by one first and takes
@@ -430,30 +434,9 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // A finding of the pairing on object o (a warning for 20005), counted in
   // the totals and in o's input.
   void reportObjectFinding(int code, const mgObject& o, std::string_view missing = {});
-  // The SO records written for a run of objects: their text and, for each,
-  // its runs, as the part result and writtenRecords take them.
-  struct RecordBatch {
-    AnsiString text;
-    std::vector<mgWrittenRecord> records;
-  };
-  // Writers of one SO record into a batch, safe on any thread for objects
-  // no other thread writes. A descriptive part d with its geometric part g
-  // under d's header and identifiers (g takes them).
-  void writePair(mgObject& d, mgObject& g, RecordBatch& batch) const;
-  // An object with no partner; single for an object outside the parts.
-  void writeAlone(const mgObject& o, bool single, RecordBatch& batch) const;
-  // A special geometric object with the relation to its precinct id.
-  void writeWithPrecinct(const mgObject& o, std::string_view precinctId, RecordBatch& batch) const;
-  // Appends part k of o, read from its spool, to text and records the run.
-  void appendPart(const mgObject& o, int k, mgWrittenRecord& written, AnsiString& text) const;
-  // Ends the record that starts at start in the batch's text.
-  void endRecord(mgWrittenRecord& written, std::size_t start, RecordBatch& batch) const;
   // Hands the batch to the part result and its records to writtenRecords;
   // the batch is empty after.
-  void saveBatch(RecordBatch& batch);
-  // The bytes of each input's spool during the pairing (empty: read from
-  // the file).
-  std::string_view spoolBytes_[2];
+  void saveBatch(mgRecordBatch& batch);
   std::string_view field(const sxLine& line, std::size_t i) const;
 
   // A reader's error on a part-result line, record or file, counted: a
