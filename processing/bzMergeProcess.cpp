@@ -1481,45 +1481,46 @@ bool bzMergeProcess::mergeObjects() {
     if (spoolFiles[i] && bytes[i].size() != spoolFiles[i]->position()) oneThread = true;
   }
   const mgRecordWriter writer({bytes[0], spoolFiles[0].get()}, {bytes[1], spoolFiles[1].get()});
-  std::uint64_t lastProgress = tickCount();
-  const mgPairing::Stop stopped = [this] { return isTerminated(); };
-
-  // The walks; a stop ends them where it comes, the section closed all the
-  // same.
-  [&] {
-    const auto& first = fileObjects[0];
-    const auto& second = fileObjects[1];
-    mgPairing pairing(oneThread);
-
-    // The first list: the steps, then their records with the findings.
-    mgPairing::Steps steps;
-    if (!pairing.pairFirst(first, second, steps, stopped)) return;
-    // Room for every record: one for each object of the first list, one for
-    // each of the second that is no part of a pair (each pair merges one).
-    {
-      std::size_t records = writtenRecords.size();
-      for (const auto& o : first) records += o ? 1 : 0;
-      for (const auto& o : second) records += o ? 1 : 0;
-      writtenRecords.reserve(records - pairing.pairsMade());
-    }
-    if (!writeList(first, steps, writer, oneThread, lastProgress)) return;
-    objectsProgress();
-    plat::LargeVector<mgPairing::Step>().swap(steps);
-    // What is left to write is read from the spools here and there: their
-    // pages go back to the system and come again from the file as needed.
-    for (int i = 0; i < 2; ++i)
-      if (spoolFiles[i]) spoolFiles[i]->dropWrittenBytes(0, bytes[i].size());
-
-    // The second list's objects that found no partner.
-    if (!pairing.pairSecond(second, steps, stopped)) return;
-    if (!writeList(second, steps, writer, oneThread, lastProgress)) return;
-    objectsProgress();
-  }();  // the table of pairs has done its work
-
+  // A stop ends the walks where it comes, the section closed all the same.
+  pairAndWrite(writer, oneThread, bytes);
   if (!isTerminated()) addSpecialGeoObject(writer);
   recordsTo_ = partResultFile->position();
   partResultFile->saveLinesToFile("SX;\r\n");
   return true;
+}
+
+void bzMergeProcess::pairAndWrite(const mgRecordWriter& writer, bool oneThread,
+                                  const std::string_view (&bytes)[2]) {
+  const auto& first = fileObjects[0];
+  const auto& second = fileObjects[1];
+  std::uint64_t lastProgress = tickCount();
+  const mgPairing::Stop stopped = [this] { return isTerminated(); };
+  // Its table of pairs goes when the walks are done.
+  mgPairing pairing(oneThread);
+
+  // The first list: the steps, then their records with the findings.
+  mgPairing::Steps steps;
+  if (!pairing.pairFirst(first, second, steps, stopped)) return;
+  // Room for every record: one for each object of the first list, one for
+  // each of the second that is no part of a pair (each pair merges one).
+  {
+    std::size_t records = writtenRecords.size();
+    for (const auto& o : first) records += o ? 1 : 0;
+    for (const auto& o : second) records += o ? 1 : 0;
+    writtenRecords.reserve(records - pairing.pairsMade());
+  }
+  if (!writeList(first, steps, writer, oneThread, lastProgress)) return;
+  objectsProgress();
+  plat::LargeVector<mgPairing::Step>().swap(steps);
+  // What is left to write is read from the spools here and there: their
+  // pages go back to the system and come again from the file as needed.
+  for (int i = 0; i < 2; ++i)
+    if (spoolFiles[i]) spoolFiles[i]->dropWrittenBytes(0, bytes[i].size());
+
+  // The second list's objects that found no partner.
+  if (!pairing.pairSecond(second, steps, stopped)) return;
+  if (!writeList(second, steps, writer, oneThread, lastProgress)) return;
+  objectsProgress();
 }
 
 void bzMergeProcess::addSpecialGeoObject(const mgRecordWriter& writer) {

@@ -170,12 +170,17 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // Pairs the objects of both inputs and writes the SO section of the part
   // result; true also after a stop.
   bool mergeObjects();
+  // The walks of mergeObjects: both lists paired and their records written
+  // from the spools (bytes: their views), up to a stop.
+  void pairAndWrite(const mgRecordWriter& writer, bool oneThread,
+                    const std::string_view (&bytes)[2]);
   // The records of a list's steps written, chunk by chunk on every core, in
   // order into the part result, while its findings are gathered beside;
   // those reported after. lastProgress: when the progress record was last
   // brought up to date. False after a stop.
   bool writeList(const mgObjectList& list, const mgPairing::Steps& steps,
                  const mgRecordWriter& writer, bool oneThread, std::uint64_t& lastProgress);
+  // The writing alone, its records counted as they reach the part result.
   bool writeSteps(const mgObjectList& list, const mgPairing::Steps& steps,
                   const mgRecordWriter& writer, bool oneThread, std::uint64_t& lastProgress);
   // The findings of a list's walk reported, its objects set aside taken.

@@ -81,8 +81,8 @@ TEST(bzMergeObjects, FindingsAreReportedWithTheirMessagesAndCounted) {
       input(false, {{"G1", "K", "11"}, {"G2", "K", "11"}, {"G3", "Y", "20"}}, 5));
   std::string partResult;
   struct Counts {
-    std::uint32_t errors, warnings, records, position, most;
-    std::uint32_t errorsOf[2], warningsOf[2];
+    std::uint64_t errors, warnings, records, position, most;
+    std::uint64_t errorsOf[2], warningsOf[2];
     bool operator==(const Counts&) const = default;
   } counts{};
   r.hooks.partResultDone = [&](mgFile& f) {
