@@ -266,8 +266,7 @@ void bzMergeProcess::clear() {
   }
   writtenRecords.clear();
   for (int i = 0; i < 2; ++i) {
-    byRecordId_[i].release();
-    byObjectId_[i].release();
+    objectIndex_[i].release();
     indexed_[i] = false;
     plat::LargeTable<std::size_t>().swap(sortedFrom_[i]);
   }
@@ -1977,55 +1976,21 @@ std::string_view requiredField(const sxLine& line, std::size_t i, int at) {
   return name(line, i);
 }
 
-std::uint64_t linesOf(const mgObject::ReferenceLines& r) {
-  return r.wg + r.wl + r.p;
-}
-
-// The fields of a relation line of the part result: what comes before its
-// ";", cut at each ",", untrimmed, the first most of them into out; how many
-// there are.
-template <std::size_t most>
-std::size_t cutFields(std::string_view line, std::string_view (&out)[most]) {
-  const std::string_view body = line.substr(0, line.find(';'));
-  std::size_t n = 0;
-  for (std::size_t at = 0;;) {
-    const std::size_t comma = body.find(',', at);
-    if (n < most) out[n] = body.substr(at, comma == std::string_view::npos ? comma : comma - at);
-    ++n;
-    if (comma == std::string_view::npos) return n;
-    at = comma + 1;
+// A reader's line code as the resolver tells lines apart.
+mgResolver::Line lineKindOf(std::int32_t code) {
+  switch (code) {
+    case lcWG:
+      return mgResolver::Line::wg;
+    case lcWL:
+      return mgResolver::Line::wl;
+    case lcP:
+      return mgResolver::Line::p;
+    default:
+      return mgResolver::Line::other;
   }
 }
 
 }  // namespace
-
-// A written record's runs as its relation lines come: each WG, WL or P line
-// is one of the run in hand, whose count of that kind it takes, once the
-// runs with no relation line left are passed.
-struct bzMergeProcess::RunCursor {
-  const mgWrittenRecord& written;
-  int run = 0;
-  mgObject::ReferenceLines left;
-
-  explicit RunCursor(const mgWrittenRecord& w)
-      : written(w), left(w.count > 0 ? w.runs[0].lines : mgObject::ReferenceLines{}) {}
-  // False when the run in hand has no line of that code left.
-  bool take(std::int32_t code) {
-    std::uint32_t& kind = code == lcWG ? left.wg : code == lcWL ? left.wl : left.p;
-    while (linesOf(left) == 0 && run + 1 < written.count) left = written.runs[++run].lines;
-    if (kind == 0) return false;
-    --kind;
-    return true;
-  }
-  const mgObject* source() const { return written.runs[run].source; }
-  int input() const { return written.inputOf(run); }
-  // The relation lines the runs count that were not taken.
-  std::uint64_t rest() const {
-    std::uint64_t n = linesOf(left);
-    for (int r = run + 1; r < written.count; ++r) n += linesOf(written.runs[r].lines);
-    return n;
-  }
-};
 
 std::unique_ptr<mgFile> bzMergeProcess::createStore(Store kind) {
   auto store = std::make_unique<mgFile>();
@@ -2033,202 +1998,28 @@ std::unique_ptr<mgFile> bzMergeProcess::createStore(Store kind) {
   return store;
 }
 
-void bzMergeProcess::TargetSet::clear() {
-  used_ = 0;
-  index_.clear();
-}
-
-std::size_t bzMergeProcess::TargetSet::Hash::operator()(std::size_t i) const {
-  const Entry& e = set->entries_[i];
-  const std::size_t h = std::hash<std::string_view>()(e.name);
-  return h ^ (std::hash<std::string_view>()(e.id) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-}
-
-bool bzMergeProcess::TargetSet::Equal::operator()(std::size_t a, std::size_t b) const {
-  const Entry& x = set->entries_[a];
-  const Entry& y = set->entries_[b];
-  return x.name == y.name && x.id == y.id;
-}
-
-bool bzMergeProcess::TargetSet::insert(std::string_view name, std::string_view id) {
-  // The pair goes into the next slot, which counts only when it is new.
-  if (used_ == entries_.size()) entries_.emplace_back();
-  Entry& e = entries_[used_];
-  e.name.assign(name);
-  e.id.assign(id);
-  if (used_ < kScanned) {
-    for (std::size_t i = 0; i < used_; ++i)
-      if (entries_[i].name == name && entries_[i].id == id) return false;
-  } else {
-    if (index_.empty())
-      for (std::size_t i = 0; i < used_; ++i) index_.insert(i);
-    if (!index_.insert(used_).second) return false;
-  }
-  ++used_;
-  return true;
-}
-
-bool bzMergeProcess::isValidObjectVersion(std::string_view version) {
-  if (version.size() != 2) return true;
-  return version[1] == '0' || version[1] == '1';
-}
-
 void bzMergeProcess::indexObjects(int input) {
-  const auto& list = fileObjects[input];
-  const std::size_t n = list.size();
-  // The hashes first, the objects loaded ahead of their turn; then the
-  // tables, their slots loaded ahead. The list is in the order of
-  // (identifier, type): each key's objects are one run, indexed by its start.
-  plat::LargeVector<std::size_t> recordHash(n), idHash(n, mgIndex::kNone);
-  const plat::LargeTable<mgObject*>& made = madeOrder_[input];
-  const plat::LargeTable<std::size_t>& from = sortedFrom_[input];
-  if (made.size() == n && from.size() == n) {
-    // The objects read in the order they lie in memory, their hashes then
-    // put in the list's order; two neighbours in the list are compared only
-    // when their identifier hashes are equal.
-    plat::LargeVector<std::size_t> byRecord(n), byId(n);
-    for (std::size_t j = 0; j < n; ++j) {
-      const mgObject* o = made[j];
-      byRecord[j] = hashOf(o->recordId);
-      byId[j] = hashOf(o->objectId, o->objectType);
-    }
-    const mgObject* previous = nullptr;
-    std::size_t previousHash = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const mgObject* o = list[i].get();
-      if (!o) continue;
-      const std::size_t j = from[i];
-      recordHash[i] = byRecord[j];
-      if (!previous || previousHash != byId[j] || previous->objectId != o->objectId ||
-          previous->objectType != o->objectType)
-        idHash[i] = byId[j];
-      previous = o;
-      previousHash = byId[j];
-    }
-  } else {
-    const mgObject* previous = nullptr;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i + 2 * kAhead < n) prefetchIdentifiers(list[i + 2 * kAhead].get());
-      const mgObject* o = list[i].get();
-      if (!o) continue;
-      recordHash[i] = hashOf(o->recordId);
-      if (!previous || previous->objectId != o->objectId || previous->objectType != o->objectType)
-        idHash[i] = hashOf(o->objectId, o->objectType);
-      previous = o;
-    }
-  }
-  mgIndex& byRecordId = byRecordId_[input];
-  mgIndex& byObjectId = byObjectId_[input];
-  byRecordId.reset(n);
-  byObjectId.reset(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      byRecordId.prefetch(recordHash[i + kAhead]);
-      if (idHash[i + kAhead] != mgIndex::kNone) byObjectId.prefetch(idHash[i + kAhead]);
-    }
-    const mgObject* o = list[i].get();
-    if (!o) continue;
-    // The object itself is read only when another has the same hash.
-    byRecordId.insertFirst(recordHash[i], reinterpret_cast<std::size_t>(o),
-                           [o](std::size_t v) { return objectAt(v)->recordId == o->recordId; });
-    if (idHash[i] != mgIndex::kNone)
-      byObjectId.insertFirst(idHash[i], i, [](std::size_t) { return false; });
-  }
+  objectIndex_[input].build(madeOrder_[input], sortedFrom_[input]);
 }
 
 void bzMergeProcess::collectTargets(RekordSW* record, const mgWrittenRecord& written,
-                                    Targets& targets) const {
+                                    mgResolver::Targets& targets) const {
   targets.count = 0;
   std::uint32_t count = 0;
   if (!record || plat::FAILED(record->dajIloscLinii(&count))) return;
   // The runs are followed as the record's walk follows them: each relation
   // line's targets are looked up in its source's input only.
-  RunCursor runs(written);
-  std::size_t& n = targets.count;
-  for (std::uint32_t i = 0; i < count && n < Targets::kMost; ++i) {
+  mgResolver::RunCursor runs(written);
+  for (std::uint32_t i = 0; i < count && targets.count < mgResolver::Targets::kMost; ++i) {
     const sxLine* l = soundLine(record, i);
     if (!l) break;  // the walk reads it another way; no guess past it
-    if (l->code != lcWG && l->code != lcWL && l->code != lcP)
-      continue;  // a line that names no other object
-    if (!runs.take(l->code)) break;
-    const int input = runs.input();
-    if (input != 0 && input != 1) continue;
-    const std::size_t fields = l->getFieldCount();
-    const std::size_t before = n;
-    if (l->code == lcWL && fields > 2) {
-      targets.target[n++] = {hashOf(name(*l, 2)), mgIndex::kNone, false, input};
-    } else if (l->code == lcWG && fields > 3) {
-      targets.target[n++] = {hashOf(name(*l, 3), name(*l, 2)), mgIndex::kNone, true, input};
-    } else if (l->code == lcP && fields > 2) {
-      const std::string_view pointKind = name(*l, 1);
-      if (pointKind == "K")
-        targets.target[n++] = {hashOf(name(*l, 2)), mgIndex::kNone, false, input};
-      else if (pointKind == "P" && fields > 3)
-        targets.target[n++] = {hashOf(name(*l, 3), name(*l, 2)), mgIndex::kNone, true, input};
-    }
-    if (n == before) continue;
-    const Targets::Target& t = targets.target[n - 1];
-    (t.byId ? byObjectId_[t.input] : byRecordId_[t.input]).prefetch(t.hash);
+    const mgResolver::Line kind = lineKindOf(l->code);
+    if (kind == mgResolver::Line::other) continue;  // a line that names no other object
+    if (!runs.take(kind)) break;
+    resolver_.noteTarget(
+        targets, kind, [l](std::size_t f) { return name(*l, f); }, l->getFieldCount(),
+        runs.input());
   }
-}
-
-void bzMergeProcess::prefetchTargets(Targets& targets, int stage) const {
-  for (std::size_t j = 0; j < targets.count; ++j) {
-    Targets::Target& t = targets.target[j];
-    const int k = t.input;
-    if (stage == 2) {
-      t.found = (t.byId ? byObjectId_[k] : byRecordId_[k]).peek(t.hash);
-      if (t.found == mgIndex::kNone) continue;
-      if (t.byId) {
-        if (t.found < fileObjects[k].size()) __builtin_prefetch(&fileObjects[k][t.found]);
-      } else {
-        // Both fields the lookup reads lie in one line of the object.
-        __builtin_prefetch(&objectAt(t.found)->recordId);
-      }
-    } else if (stage == 1 && t.byId && t.found < fileObjects[k].size()) {
-      const mgObject* o = fileObjects[k][t.found].get();
-      if (!o) continue;
-      // The identifier and type share a line; the new identifier and the
-      // version lie in the next two.
-      __builtin_prefetch(&o->objectId);
-      __builtin_prefetch(&o->newRecordId);
-      __builtin_prefetch(&o->version);
-    }
-  }
-}
-
-const mgObject* bzMergeProcess::getNewIDRFindByID(std::string_view type, std::string_view id,
-                                                  int input) const {
-  if (input != 0 && input != 1) return nullptr;
-  using Key = std::pair<std::string_view, std::string_view>;
-  const auto& list = fileObjects[input];
-  auto it = list.end();
-  if (!byObjectId_[input].empty()) {
-    const std::size_t at = byObjectId_[input].find(hashOf(id, type), [&](std::size_t i) {
-      return list[i]->objectId == id && list[i]->objectType == type;
-    });
-    if (at == mgIndex::kNone) return nullptr;
-    it = list.begin() + static_cast<std::ptrdiff_t>(at);
-  } else {
-    // The list is in the order of (identifier, type).
-    it = std::lower_bound(list.begin(), list.end(), Key(id, type),
-                          [](const std::unique_ptr<mgObject>& o, const Key& k) {
-                            return Key(o->objectId, o->objectType) < k;
-                          });
-  }
-  const mgObject* kept = nullptr;
-  for (; it != list.end() && (*it)->objectId == id && (*it)->objectType == type; ++it) {
-    if (isValidObjectVersion((*it)->version)) return it->get();
-    kept = it->get();
-  }
-  return kept;
-}
-
-const mgObject* bzMergeProcess::getNewIDRFindByIDR(std::string_view recordId, int input) const {
-  if (input != 0 && input != 1) return nullptr;
-  const std::size_t found = byRecordId_[input].find(
-      hashOf(recordId), [&](std::size_t v) { return objectAt(v)->recordId == recordId; });
-  return found == mgIndex::kNone ? nullptr : objectAt(found);
 }
 
 const mgObject* bzMergeProcess::ownerOf(const mgWrittenRecord& written) {
@@ -2258,14 +2049,16 @@ void bzMergeProcess::reportSourceFinding(int code, ReportMsgType type, const mgO
   state->setFileInfo(info, o.fileIndex);
 }
 
-void bzMergeProcess::reportMissingTarget(const mgObject& o, int code, std::string_view relation) {
+void bzMergeProcess::reportMissingTarget(const mgObject& o, mgResolver::Missing kind,
+                                         std::string_view relation) {
   const std::string_view type = o.objectType;
-  if (code == seTargetMissing) {
+  if (kind == mgResolver::Missing::target) {
     const TVarRec args[] = {TVarRec(relation), TVarRec(type)};
-    reportSourceFinding(code, rmWarning, o, smError(seTargetMissing, args, 1).message);
+    reportSourceFinding(seTargetMissing, rmWarning, o, smError(seTargetMissing, args, 1).message);
   } else {
     const TVarRec args[] = {TVarRec(type)};
-    reportSourceFinding(code, rmWarning, o, smError(seTopoTargetMissing, args, 0).message);
+    reportSourceFinding(seTopoTargetMissing, rmWarning, o,
+                        smError(seTopoTargetMissing, args, 0).message);
   }
 }
 
@@ -2522,7 +2315,7 @@ bool bzMergeProcess::parseObjectSectionPR(PlikSW* reader) {
       if (const mgWrittenRecord* w = writtenAt(distance))
         collectTargets(a.record.get(), *w, a.targets);
     } else if (distance == 2 || distance == 1) {
-      prefetchTargets(a.targets, static_cast<int>(distance));
+      resolver_.prefetchTargets(a.targets, static_cast<int>(distance));
     }
   };
   auto readAhead = [&] {
@@ -2544,7 +2337,7 @@ bool bzMergeProcess::parseObjectSectionPR(PlikSW* reader) {
         if (const mgWrittenRecord* w = writtenAt(distance))
           collectTargets(a.record.get(), *w, a.targets);
         for (std::size_t d = 2; d >= std::max<std::size_t>(distance, 1); --d)
-          prefetchTargets(a.targets, static_cast<int>(d));
+          resolver_.prefetchTargets(a.targets, static_cast<int>(d));
       } else {
         stage(a, distance);
       }
@@ -2597,7 +2390,7 @@ bool bzMergeProcess::parseRecordObjectPR(RekordSW* record, const mgWrittenRecord
   };
   // The relation lines of the record come run after run, each run's in the
   // counts it was written with.
-  RunCursor runs(written);
+  mgResolver::RunCursor runs(written);
   auto misfit = [&] {
     AnsiString text = cp("Linie relacji obiektu wyniku częściowego nie odpowiadają zapisanym");
     if (ownerNow()) text += cp(" (obiekt ") + owner->objectType + " " + owner->objectId + ")";
@@ -2618,7 +2411,7 @@ bool bzMergeProcess::parseRecordObjectPR(RekordSW* record, const mgWrittenRecord
     const mgObject* source = nullptr;
     bool fits = true;
     if (l.code == lcWG || l.code == lcWL || l.code == lcP) {
-      fits = runs.take(l.code);
+      fits = runs.take(lineKindOf(l.code));
       if (fits) source = runs.source();
     }
     if (line && partResultErrorOf(line.get(), [&] { return source ? source : ownerNow(); }))
@@ -2642,63 +2435,6 @@ bool bzMergeProcess::parseRecordObjectPR(RekordSW* record, const mgWrittenRecord
   return runs.rest() == 0 ? true : misfit();
 }
 
-template <class Field, class Sink>
-void bzMergeProcess::resolveRelation(std::int32_t lineCode, Field field, const mgObject* source,
-                                     int input, Sink& sink) const {
-  if (lineCode == lcP) {
-    // Every P line is a vertex of the geometry: none is dropped.
-    const std::string_view kind = field(1);
-    if (kind == "P") {
-      const std::string_view type = field(2);
-      const std::string_view id = field(3);
-      if (const mgObject* target = getNewIDRFindByID(type, id, input)) {
-        sink.emit({"P", "K", target->newRecordId});
-      } else {
-        sink.emit({"P", "P", type, id});
-        if (source) sink.missing(*source, seTopoTargetMissing, {});
-      }
-    } else if (kind == "K") {
-      const std::string_view id = field(2);
-      if (const mgObject* target = getNewIDRFindByIDR(id, input)) {
-        sink.emit({"P", "K", target->newRecordId});
-      } else if (!source) {
-        sink.emit({"P", "K", id});
-      } else {
-        sink.fresh("P", "K");
-        sink.missing(*source, seTopoTargetMissing, {});
-      }
-    } else {
-      sink.verbatim();
-    }
-    return;
-  }
-  const std::string_view relation = field(1);
-  if (lineCode == lcWG) {
-    const std::string_view type = field(2);
-    const std::string_view id = field(3);
-    const mgObject* target = getNewIDRFindByID(type, id, input);
-    if (!target) {
-      sink.emit({"WG", relation, type, id});
-      if (source) sink.missing(*source, seTargetMissing, relation);
-    } else if (sink.insert(relation, target->newRecordId)) {
-      sink.emit({"WL", relation, target->newRecordId});
-    }
-    return;
-  }
-  const std::string_view id = field(2);
-  const mgObject* target = getNewIDRFindByIDR(id, input);
-  if (target) {
-    if (sink.insert(relation, target->newRecordId))
-      sink.emit({"WL", relation, target->newRecordId});
-  } else if (!source) {
-    sink.emit({"WL", relation, id});  // the merge's own line: a new identifier already
-  } else {
-    // A number of its own: the old one could name an unrelated new record.
-    sink.fresh("WL", relation);
-    sink.missing(*source, seTargetMissing, relation);
-  }
-}
-
 // The record walk's way: lines to the merged file as resolved, warnings
 // written at once.
 struct bzMergeProcess::PassSink {
@@ -2716,17 +2452,17 @@ struct bzMergeProcess::PassSink {
     p.mergedFile->saveLinesToFile(kCrLf);
     p.mergedFile->saveLinesToFile(line.text);
   }
-  void missing(const mgObject& o, int code, std::string_view relation) {
-    p.reportMissingTarget(o, code, relation);
+  void missing(const mgObject& o, mgResolver::Missing kind, std::string_view relation) {
+    p.reportMissingTarget(o, kind, relation);
   }
 };
 
 void bzMergeProcess::parseRelationLinePR(const sxLine& line, std::int32_t lineCode,
                                          const mgObject* source, int input) {
   PassSink sink{*this, line};
-  resolveRelation(
-      lineCode, [&](std::size_t i) { return requiredField(line, i, __LINE__); }, source, input,
-      sink);
+  resolver_.resolveRelation(
+      lineKindOf(lineCode), [&](std::size_t i) { return requiredField(line, i, __LINE__); }, source,
+      input, sink);
 }
 
 void bzMergeProcess::parseTopologicalRelatLinePR(const sxLine& line, const mgObject* source,
@@ -2736,222 +2472,6 @@ void bzMergeProcess::parseTopologicalRelatLinePR(const sxLine& line, const mgObj
 
 // ---------------------------------------------------------------------------
 // The second pass over the part result's bytes
-
-// What one chunk of SO records gives the merged file: its text, where in it
-// the fresh record identifiers go (numbered once the chunks before it are
-// counted), and its warnings in order.
-struct bzMergeProcess::DirectChunk {
-  struct Warning {
-    int code;
-    const mgObject* source;
-    AnsiString relation;
-  };
-  AnsiString text;
-  std::vector<std::size_t> fresh;
-  std::vector<Warning> warnings;
-  bool resolved = false;
-};
-
-// A chunk's way: lines into the chunk's text, each ended as in the part
-// result; warnings kept for their turn.
-struct bzMergeProcess::DirectSink {
-  DirectChunk& chunk;
-  TargetSet& targets;
-  std::string_view line;
-  bool insert(std::string_view relation, std::string_view id) {
-    return targets.insert(relation, id);
-  }
-  void emit(std::initializer_list<std::string_view> fields) {
-    bool first = true;
-    for (const std::string_view f : fields) {
-      if (!first) chunk.text += ',';
-      chunk.text.append(f);
-      first = false;
-    }
-    chunk.text += ";\r\n";
-  }
-  void fresh(std::string_view first, std::string_view second) {
-    chunk.text.append(first);
-    chunk.text += ',';
-    chunk.text.append(second);
-    chunk.text += ',';
-    chunk.fresh.push_back(chunk.text.size());
-    chunk.text += ";\r\n";
-  }
-  void verbatim() {
-    chunk.text.append(line);
-    chunk.text += kCrLf;
-  }
-  void missing(const mgObject& o, int code, std::string_view relation) {
-    chunk.warnings.push_back({code, &o, AnsiString(relation)});
-  }
-};
-
-namespace {
-
-// How many bytes of text are c, eight at a time.
-std::size_t countByte(std::string_view text, char c) {
-  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
-  const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(c);
-  std::size_t n = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    const std::uint64_t x = word ^ pattern;  // a zero byte where c was
-    // The top bit of each byte that is zero, and of no other; those bits,
-    // moved to the bottom of their bytes, summed into the top byte by one
-    // multiply (a count of bits is a library call on the processors the
-    // build is made for, and this runs for every record).
-    const std::uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
-    n += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101ull) >> 56);
-  }
-  for (; i < text.size(); ++i) n += text[i] == c ? 1 : 0;
-  return n;
-}
-
-// The code of a line of the part result as a relation line: WG, WL or P
-// when its identifier is one of them followed by ","; C for a comment line
-// (kept in the records while comments are kept, but dropped by the second
-// pass, as the walk's reader skips it); 0 for a line of another
-// identifier; -1 for a line this reading cannot tell.
-int relationCodeOf(std::string_view line) {
-  std::size_t n = 0;
-  while (n < line.size() && line[n] >= 'A' && line[n] <= 'Z') ++n;
-  if (n == 0 || n == line.size()) return -1;
-  // Read byte by byte: the merged file has millions of lines to ask.
-  int code = 0;
-  if (n == 1 && line[0] == 'P')
-    code = lcP;
-  else if (n == 2 && line[0] == 'W')
-    code = line[1] == 'G' ? lcWG : line[1] == 'L' ? lcWL : 0;
-  const char next = line[n];
-  if (code != 0) return next == ',' ? code : -1;
-  if (next != ',' && next != ';') return -1;
-  return n == 1 && line[0] == 'C' ? lcC : 0;
-}
-
-}  // namespace
-
-void bzMergeProcess::collectTargets(std::string_view record, const mgWrittenRecord& written,
-                                    Targets& targets) const {
-  targets.count = 0;
-  RunCursor runs(written);
-  std::size_t& n = targets.count;
-  for (std::size_t from = 0; from < record.size() && n < Targets::kMost;) {
-    const std::size_t end = record.find('\n', from);
-    if (end == std::string_view::npos || end == from) break;
-    const std::string_view line = record.substr(from, end - 1 - from);
-    from = end + 1;
-    const int code = relationCodeOf(line);
-    if (code < 0) break;  // the walk reads it another way; no guess past it
-    if (code == 0 || code == lcC) continue;
-    if (!runs.take(code)) break;
-    const int input = runs.input();
-    if (input != 0 && input != 1) continue;
-    std::string_view f[4];
-    const std::size_t fields = cutFields(line, f);
-    for (std::string_view& field : f) field = plat::TrimView(field);
-    const std::size_t before = n;
-    if (code == lcWL && fields > 2) {
-      targets.target[n++] = {hashOf(f[2]), mgIndex::kNone, false, input};
-    } else if (code == lcWG && fields > 3) {
-      targets.target[n++] = {hashOf(f[3], f[2]), mgIndex::kNone, true, input};
-    } else if (code == lcP && fields > 2) {
-      if (f[1] == "K")
-        targets.target[n++] = {hashOf(f[2]), mgIndex::kNone, false, input};
-      else if (f[1] == "P" && fields > 3)
-        targets.target[n++] = {hashOf(f[3], f[2]), mgIndex::kNone, true, input};
-    }
-    if (n == before) continue;
-    const Targets::Target& t = targets.target[n - 1];
-    (t.byId ? byObjectId_[t.input] : byRecordId_[t.input]).prefetch(t.hash);
-  }
-}
-
-bool bzMergeProcess::resolveChunk(std::string_view text, std::size_t first, std::size_t count,
-                                  DirectChunk& chunk) const {
-  TargetSet targets;
-  constexpr std::size_t kFields = 8;
-  std::string_view fields[kFields];
-  std::size_t fieldCount = 0;
-  bool complete = true;
-  auto field = [&](std::size_t i) {
-    if (i >= fieldCount) {
-      complete = false;
-      return std::string_view();
-    }
-    return plat::TrimView(fields[i]);
-  };
-  // The targets of the records a few ahead of the one in hand are looked up
-  // in stages, so that what their lookups read is loaded by its turn.
-  constexpr std::size_t kAheadRecords = 3;
-  Targets ahead[kAheadRecords + 1];
-  std::size_t aheadAt = 0;  // text offset of the record kAheadRecords ahead
-  auto stage = [&](std::size_t r, std::size_t distance) {
-    if (r >= first + count) return;
-    Targets& t = ahead[r % (kAheadRecords + 1)];
-    if (distance == kAheadRecords) {
-      const mgWrittenRecord& w = writtenRecords[r];
-      if (w.textLength <= text.size() - aheadAt)
-        collectTargets(text.substr(aheadAt, w.textLength), w, t);
-      else
-        t.count = 0;
-      aheadAt += w.textLength;
-    } else {
-      prefetchTargets(t, static_cast<int>(distance));
-    }
-  };
-  // The records before the farthest stage go through the stages they skip.
-  for (std::size_t r = first; r < first + std::min(count, kAheadRecords); ++r) {
-    stage(r, kAheadRecords);
-    stage(r, 2);
-    stage(r, 1);
-  }
-  std::size_t at = 0;
-  for (std::size_t r = first; r < first + count; ++r) {
-    stage(r + kAheadRecords, kAheadRecords);
-    stage(r + 2, 2);
-    stage(r + 1, 1);
-    const mgWrittenRecord& written = writtenRecords[r];
-    if (written.textLength > text.size() - at) return false;
-    const std::string_view record = text.substr(at, written.textLength);
-    at += written.textLength;
-    targets.clear();
-    // The relation lines come run after run, each run's in the counts it
-    // was written with, as the record walk takes them.
-    RunCursor runs(written);
-    // The lines kept as they stand are copied a run at a time.
-    std::size_t kept = 0;
-    std::size_t lines = 0;
-    for (std::size_t from = 0; from < record.size();) {
-      const std::size_t end = record.find('\n', from);
-      if (end == std::string_view::npos || end == from || record[end - 1] != '\r') return false;
-      const std::string_view line = record.substr(from, end - 1 - from);
-      const std::size_t start = from;
-      from = end + 1;
-      ++lines;
-      const int code = relationCodeOf(line);
-      if (code < 0) return false;
-      if (code == 0) continue;
-      chunk.text.append(record.substr(kept, start - kept));
-      kept = from;
-      if (code == lcC) continue;  // not copied
-      if (!runs.take(code)) return false;
-      fieldCount = cutFields(line, fields);
-      if (fieldCount > kFields) return false;
-      DirectSink sink{chunk, targets, line};
-      resolveRelation(code, field, runs.source(), runs.input(), sink);
-      if (!complete) return false;
-    }
-    chunk.text.append(record.substr(kept));
-    if (runs.rest() != 0) return false;
-    // A carriage return inside a line, where the reader may end the line:
-    // every line ends with one, so the record holds one a line, no more.
-    if (countByte(record, '\r') != lines) return false;
-  }
-  return at == text.size();
-}
 
 void bzMergeProcess::startPartResultCheck() {
   partResultCheck_.reset();
@@ -3017,7 +2537,7 @@ bool bzMergeProcess::writeMergedDirectly(const AnsiString& target) {
     starts[chunks] = at;
   }
 
-  std::vector<DirectChunk> out(chunks);
+  std::vector<mgResolver::Chunk> out(chunks);
   TextPool texts;
   // Without it, the check is made now.
   std::optional<SideCheck> late;
@@ -3035,13 +2555,14 @@ bool bzMergeProcess::writeMergedDirectly(const AnsiString& target) {
   const bool resolved = runInOrder(
       chunks,
       [&](std::size_t k) {
-        DirectChunk& c = out[k];
+        mgResolver::Chunk& c = out[k];
         try {
           const std::string_view text = records.substr(starts[k], starts[k + 1] - starts[k]);
           c.text = texts.take();
           c.text.reserve(text.size() + text.size() / 8);
           const std::size_t first = k * kRecordsPerChunk;
-          c.resolved = resolveChunk(text, first, std::min(kRecordsPerChunk, total - first), c);
+          c.resolved = resolver_.resolveChunk(text, &writtenRecords[first],
+                                              std::min(kRecordsPerChunk, total - first), c);
         } catch (...) {
           // Left to the record walk, which meets the same failure again.
           c.resolved = false;
@@ -3049,7 +2570,7 @@ bool bzMergeProcess::writeMergedDirectly(const AnsiString& target) {
         return c.resolved;
       },
       [&](std::size_t k) {
-        DirectChunk& c = out[k];
+        mgResolver::Chunk& c = out[k];
         std::size_t from = 0;
         for (const std::size_t at : c.fresh) {
           mergedFile->saveLinesToFile(std::string_view(c.text).substr(from, at - from));
@@ -3080,9 +2601,9 @@ bool bzMergeProcess::writeMergedDirectly(const AnsiString& target) {
   }
   nextRecordId = fresh;
   // The warnings the walk would have given, in its order.
-  for (const DirectChunk& c : out)
-    for (const DirectChunk::Warning& w : c.warnings)
-      reportMissingTarget(*w.source, w.code, w.relation);
+  for (const mgResolver::Chunk& c : out)
+    for (const mgResolver::Chunk::Warning& w : c.warnings)
+      reportMissingTarget(*w.source, w.kind, w.relation);
   nextWritten_ = total;
   recordsCount = total;
   return true;

@@ -35,7 +35,9 @@
 #include "merge/Mgindex.h"
 #include "merge/Mgobject.h"
 #include "merge/Mgpairing.h"
+#include "merge/Mgobjectindex.h"
 #include "merge/Mgrecord.h"
+#include "merge/Mgresolver.h"
 #include "metadata/Metadata.h"
 #include "metadata/Recordtype.h"
 #include "platform/Exception.h"
@@ -204,20 +206,10 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // One SO record of the part result with the runs that wrote it.
   bool parseRecordObjectPR(RekordSW* record, const mgWrittenRecord& written);
   // A relation line of source (null: a line the merge added), whose targets
-  // are looked up in input.
+  // are looked up in input, resolved (resolver_) into the merged file.
   void parseRelationLinePR(const sxLine& line, std::int32_t lineCode, const mgObject* source,
                            int input);
   void parseTopologicalRelatLinePR(const sxLine& line, const mgObject* source, int input);
-  // The line that replaces a relation line of code lineCode (WG, WL or P)
-  // of source, its targets looked up in input, handed to sink: emit(fields)
-  // for a line written anew, fresh(first, second) for one that takes a
-  // fresh record identifier after these two fields, verbatim() for the line
-  // as it stands, nothing for a dropped one (insert(relation, id) false);
-  // missing(object, code, relation) for its warning. field(i) gives the
-  // line's field i, trimmed. Reads the objects and indexes only.
-  template <class Field, class Sink>
-  void resolveRelation(std::int32_t lineCode, Field field, const mgObject* source, int input,
-                       Sink& sink) const;
 
   // The second pass over the part result's bytes, as the merge wrote them:
   // the SO records resolved in chunks on every core, the merged file
@@ -237,25 +229,12 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   class PartResultCheck;
   std::unique_ptr<PartResultCheck> partResultCheck_;
   void startPartResultCheck();
-  struct DirectChunk;
-  struct DirectSink;
   struct PassSink;
-  // A chunk's SO records, from written record first on, resolved into it;
-  // false when a record is not one this reading can resolve as the reader's
-  // walk would.
-  bool resolveChunk(std::string_view text, std::size_t first, std::size_t count,
-                    DirectChunk& chunk) const;
   // Where the SO records of the part result lie, and its size, as the merge
   // wrote it; directReady_ once the whole part result is written.
   std::uint64_t recordsFrom_ = 0, recordsTo_ = 0, partResultSize_ = 0;
   bool directReady_ = false;
   bool partResultBlockRead_ = false;  // the reader read the part result in blocks
-  // The object of input (0 or 1) that an identifier names: of type type
-  // and identifier id, a current version first; any other input, or none
-  // found, gives null.
-  const mgObject* getNewIDRFindByID(std::string_view type, std::string_view id, int input) const;
-  // The first object of input's list with record identifier recordId.
-  const mgObject* getNewIDRFindByIDR(std::string_view recordId, int input) const;
   // Builds the second pass's indexes of input's sorted list.
   void indexObjects(int input);
   // Builds the indexes of input's list on a thread of their own while the
@@ -274,19 +253,6 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // Notes the objects of input's list in the order they were made (the
   // list's order before its sort), for the teardown.
   void noteMadeOrder(int input);
-  // The targets of a record's relation lines, found ahead of the record's
-  // turn so that what their lookups read is loaded by then.
-  struct Targets {
-    static constexpr std::size_t kMost = 32;
-    struct Target {
-      std::size_t hash;
-      std::size_t found;  // the index slot's first value (a guess), once peeked
-      bool byId;          // an identifier lookup (else a record identifier one)
-      int input;
-    };
-    Target target[kMost];
-    std::size_t count = 0;
-  };
   // A record of the SO section read ahead of the one in hand: its reader's
   // result (with the error information of a failure) and its targets.
   struct AheadRecord {
@@ -294,22 +260,13 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
     plat::HRESULT hr = plat::S_OK;
     bool described = false;
     plat::ErrorInfo error;
-    Targets targets;
+    mgResolver::Targets targets;
   };
-  // The stages of loading a record's targets, by how many records ahead of
-  // the one in hand it is: 3 notes the targets of its relation lines (from
-  // the runs that wrote it, each looked up in its source's input) and loads
-  // their index slots, 2 reads the slots and loads what they name, 1 loads
-  // the objects an identifier lookup reaches through its list.
-  void collectTargets(RekordSW* record, const mgWrittenRecord& written, Targets& targets) const;
-  struct RunCursor;
-  // The same from a record's text as the merge wrote it.
-  void collectTargets(std::string_view record, const mgWrittenRecord& written,
-                      Targets& targets) const;
-  void prefetchTargets(Targets& targets, int stage) const;
-  // A version of length other than 2 counts as current; one of two
-  // characters when its second one is "0" or "1".
-  static bool isValidObjectVersion(std::string_view version);
+  // The targets of a record's relation lines (from the runs that wrote it,
+  // each looked up in its source's input), noted kAheadRecords records ahead
+  // of its turn: the first stage of mgResolver's look-ahead.
+  void collectTargets(RekordSW* record, const mgWrittenRecord& written,
+                      mgResolver::Targets& targets) const;
 
   // A plain store, shown to hooks_.storeMade.
   std::unique_ptr<mgFile> createStore(Store kind);
@@ -328,33 +285,8 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   std::unique_ptr<mgFile> spoolFiles[2];
   std::unique_ptr<mgFile> partResultFile;
   std::unique_ptr<mgFile> mergedFile;
-  // (relation name, new record identifier) of the relations written for
-  // the object in hand by the second pass; the same pair again is dropped.
-  class TargetSet {
-   public:
-    void clear();
-    // False when the pair is there already.
-    bool insert(std::string_view name, std::string_view id);
-
-   private:
-    struct Entry {
-      std::string name, id;
-    };
-    struct Hash {
-      const TargetSet* set;
-      std::size_t operator()(std::size_t i) const;
-    };
-    struct Equal {
-      const TargetSet* set;
-      bool operator()(std::size_t a, std::size_t b) const;
-    };
-    // Beyond this many pairs an index takes the search over.
-    static constexpr std::size_t kScanned = 16;
-    std::vector<Entry> entries_;  // slots reused from object to object
-    std::size_t used_ = 0;
-    std::unordered_set<std::size_t, Hash, Equal> index_{0, Hash{this}, Equal{this}};
-  };
-  TargetSet writtenTargets;
+  // The relations written for the object in hand by the record walk.
+  mgResolver::TargetSet writtenTargets;
   // The new record identifier that the first pass would give next. Each
   // unresolved relation of the second pass raises it by one first and takes
   // the raised value, so that this value itself is never written.
@@ -458,21 +390,19 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   static const mgObject* ownerOf(const mgWrittenRecord& written);
   // A finding on object o (at its header line), counted in its input.
   void reportSourceFinding(int code, ReportMsgType type, const mgObject& o, const AnsiString& text);
-  // Warning 6023 or 6030 for a relation whose target is missing.
-  void reportMissingTarget(const mgObject& o, int code, std::string_view relation);
+  // Warning 6023 (target) or 6030 (vertex) for a relation whose target is
+  // missing.
+  void reportMissingTarget(const mgObject& o, mgResolver::Missing kind, std::string_view relation);
   // "\r\n", the fields joined by ",", then ";" to the merged file.
   void writeLine(std::initializer_list<std::string_view> fields);
   // "Wewnętrzny błąd programu. " + text, counted.
   void reportInternalError(const AnsiString& text);
 
-  // Second pass: the object of each record identifier, per input (the first
-  // in list order); the next entry of writtenRecords; whether the result
-  // replaced the output.
-  mgIndex byRecordId_[2];
-  // Second pass: per input, the position in its sorted list of the first
-  // object of each (identifier, type); empty outside the pass, when the
-  // lookup searches the list itself.
-  mgIndex byObjectId_[2];
+  // Second pass: the lookups in each input's list (empty outside the pass)
+  // and the decisions made on them; the next entry of writtenRecords;
+  // whether the result replaced the output.
+  mgObjectIndex objectIndex_[2]{mgObjectIndex(fileObjects[0]), mgObjectIndex(fileObjects[1])};
+  mgResolver resolver_{objectIndex_[0], objectIndex_[1]};
   // The sort and indexing of each input's list running on a thread of its
   // own; indexed_ tells whether the indexes stand.
   std::future<void> prepared_[2];

@@ -79,8 +79,6 @@ class PassProbe : public bzMergeProcess {
   using bzMergeProcess::checkOutputPath;
   using bzMergeProcess::failed;
   using bzMergeProcess::fileObjects;
-  using bzMergeProcess::getNewIDRFindByID;
-  using bzMergeProcess::isValidObjectVersion;
   using bzMergeProcess::nextRecordId;
   using bzMergeProcess::partResultFile;
   using bzMergeProcess::partResultPath;
@@ -338,17 +336,6 @@ TEST(bzMergeSecondPass, MergedFileLayout) {
   EXPECT_EQ(r.folder.entries(), 1u);
 }
 
-TEST(bzMergeSecondPass, VersionsThatCountAsCurrent) {
-  struct Case {
-    const char* version;
-    bool current;
-  };
-  const Case cases[] = {{"", true},   {"1", true},  {"123", true}, {"10", true},  {"21", true},
-                        {"20", true}, {"11", true}, {"12", false}, {"0A", false}, {"22", false}};
-  for (const Case& c : cases)
-    EXPECT_EQ(PassProbe::isValidObjectVersion(c.version), c.current) << "'" << c.version << "'";
-}
-
 // A part result that does not fit the records written for it, and a line
 // the reader refuses: the pass fails, nothing is merged, and a refused line
 // is a finding of the object it came from.
@@ -534,26 +521,6 @@ TEST(bzMergeSecondPass, ReaderFailureComesAfterEveryRecordReadBeforeIt) {
   for (int i = 1; i <= given; ++i) EXPECT_EQ(before[i - 1], missing(0, i, "G5RKLU", "G5KLU")) << i;
   EXPECT_TRUE(has(lines, kPassFailed));
   EXPECT_TRUE(r.p->failed);
-}
-
-TEST(bzMergeSecondPass, TargetLookupsByIdentifierAndInput) {
-  PassRun r;
-  r.object(0, "G5JDR", "A", "1", "1", "12");
-  r.object(0, "G5JDR", "A", "2", "2", "10");
-  r.object(0, "G5JDR", "B", "3", "3");
-  r.object(1, "G5JDR", "A", "4", "4");
-  for (auto& list : r.p->fileObjects) bzMergeRules::sortObjects(list);
-  auto found = [&](const char* type, const char* id, int input) {
-    const mgObject* o = r.p->getNewIDRFindByID(type, id, input);
-    return o ? std::string(o->newRecordId) : std::string("-");
-  };
-  EXPECT_EQ(found("G5JDR", "A", 0), "2");
-  EXPECT_EQ(found("G5JDR", "A", 1), "4");
-  EXPECT_EQ(found("G5JDR", "B", 0), "3");
-  EXPECT_EQ(found("G5JDR", "C", 0), "-");
-  EXPECT_EQ(found("G5JDW", "A", 0), "-");
-  EXPECT_EQ(found("G5JDR", "A", -1), "-");
-  EXPECT_EQ(found("G5JDR", "A", 2), "-");
 }
 
 // ---------------------------------------------------------------------------
