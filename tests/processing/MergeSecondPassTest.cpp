@@ -1,8 +1,9 @@
-// The second pass of the merge: the part result read back with the relation
-// targets rewritten to the new record identifiers, on object lists, written
-// records and part results made by the test; then the safety of the merged
-// file through whole runs: an output that is there stays byte for byte after
-// every ending but a clean one, and no work file outlives a run.
+// The second pass of the merge through whole runs: the part result read
+// back with the relation targets rewritten to the new record identifiers,
+// its warnings, and what the pass makes of a part result changed on its way
+// to the disk or of a reader that fails; then the safety of the merged file:
+// an output that is there stays byte for byte after every ending but a
+// clean one, and no work file outlives a run.
 #include <dirent.h>
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -47,13 +48,6 @@ using testsupport::freeLine;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-// Lines joined, each ended with CR LF.
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 std::string dump(const std::vector<Line>& lines) {
   std::ostringstream s;
   for (const Line& l : lines) s << l << "\n";
@@ -69,404 +63,329 @@ const Line kPassFailed =
     freeLine("Wystąpił błąd podczas scalania plików - operacja została przerwana");
 
 // ---------------------------------------------------------------------------
-// The pass on its own, run on the test's thread
+// The pass in whole runs: what its record walk makes of a part result that
+// does not fit the records the merge wrote, of a line or a read the reader
+// refuses, and the merged file's layout. (The relation decisions on their
+// own: tests/merge/MgResolverTest.cpp.)
 
-class PassProbe : public bzMergeProcess {
- public:
-  PassProbe(RunKey key, testsupport::RunObjects& r)
-      : bzMergeProcess(key, &r.files, &r.report, &r.settings, &r.state) {}
+const std::string kInputs = std::string(OLV_SAMPLES) + "/../tests/data/merge/";
 
-  using bzMergeProcess::checkOutputPath;
-  using bzMergeProcess::failed;
-  using bzMergeProcess::fileObjects;
-  using bzMergeProcess::nextRecordId;
-  using bzMergeProcess::partResultFile;
-  using bzMergeProcess::partResultPath;
-  using bzMergeProcess::updateRelationsIds;
-  using bzMergeProcess::writtenRecords;
+std::string descriptiveInput() {
+  return readFile(kInputs + "opis_pelny.swd");
+}
+std::string geometricInput() {
+  return readFile(kInputs + "geometria_pelna.swd");
+}
 
-  std::uint32_t errors() const { return totalErrors; }
-  std::uint32_t warnings() const { return totalWarns; }
+// text with its first from made to.
+std::string changed(const std::string& text, const std::string& from, const std::string& to) {
+  std::string out = text;
+  const std::size_t at = out.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) out.replace(at, from.size(), to);
+  return out;
+}
+
+// The header line of the record that starts with header in input, as a
+// finding on its object names it: its line number and byte position.
+struct Header {
+  int file;
+  std::int64_t line, position;
 };
+Header headerOf(int file, const std::string& input, const std::string& header) {
+  const std::size_t at = input.find(header);
+  EXPECT_NE(at, std::string::npos) << header;
+  return {file, 1 + static_cast<std::int64_t>(std::count(input.begin(), input.begin() + at, '\n')),
+          static_cast<std::int64_t>(at)};
+}
 
-// One run of a written record: its source (null: a line of the merge's own)
-// and its counts of WG, WL and P lines.
-struct Run {
-  const mgObject* source;
-  std::uint64_t wg, wl, p;
-};
-
-// Objects of both inputs, the SO records of a part result with their runs,
-// and the merged file the pass makes of them in a folder of the test's own.
+// A merge of two inputs in a folder of the test's own: the part result
+// shown to the test (and changed by it, when tamper is set) once the merge
+// has written it; either way of the second pass.
 struct PassRun : testsupport::RunObjects {
   testsupport::TempFolder folder{"olvmergepass"};
-  std::unique_ptr<bzRun<PassProbe>> p;
-  std::string records;  // the SO records of the part result
-  int objectsMade = 0;
+  bool quickWays = true;
+  std::function<void(std::string&)> tamper;  // the part result's bytes
+  std::function<void(const std::string& path)> partResultWritten;
+  std::string partResult;  // as the second pass reads it
+  bool direct = false;     // the second pass's quick way wrote the merged file
+  std::vector<Line> lines;
+  bool written = false;
 
-  PassRun() {
-    files.addFile("a.swd", folder / "a.swd");
-    files.addFile("b.swd", folder / "b.swd");
+  PassRun(const std::string& first, const std::string& second) {
     settings.outputDir = folder.path();
     settings.outputFileName = "wynik.swd";
+    writeFile(folder / "a.swd", first);
+    writeFile(folder / "b.swd", second);
+    files.addFile("a.swd", folder / "a.swd");
+    files.addFile("b.swd", folder / "b.swd");
+  }
+
+  // Runs the merge to its end; the merged file, "" when there is none.
+  std::string run() {
     EXPECT_TRUE(report.Create(&files));
-    p = std::make_unique<bzRun<PassProbe>>(*this);
-  }
-
-  // An object of input, numbered n in the order made (counted over both
-  // inputs from 1): its header at line 10n, byte 100n; part 1 for the
-  // descriptive types, 0 for the geometric ones, else 2.
-  mgObject& object(int input, const std::string& type, const std::string& id,
-                   const std::string& recordId, const std::string& newId,
-                   const std::string& version = "11") {
-    const int n = ++objectsMade;
-    auto o = std::make_unique<mgObject>();
-    o->fileIndex = input;
-    o->objectType = type;
-    o->objectId = id;
-    o->recordId = recordId;
-    o->newRecordId = newId;
-    o->version = version;
-    o->lineNumber = 10 * n;
-    o->filePosition = 100 * n;
-    o->part = bzMergeRules::isDescriptiveType(type) ? 1
-              : bzMergeRules::isGeometricType(type) ? 0
-                                                    : 2;
-    mgObject& ref = *o;
-    p->fileObjects[input].push_back(std::move(o));
-    return ref;
-  }
-
-  void record(const std::vector<std::string>& lines, const std::vector<Run>& runs) {
-    records += crlf(lines);
-    mgWrittenRecord w;
-    for (const Run& r : runs) {
-      mgWrittenRun& run = w.runs[w.count++];
-      run.source = r.source;
-      run.lines.wg = r.wg;
-      run.lines.wl = r.wl;
-      run.lines.p = r.p;
+    bzMergeProcess::Hooks hooks;
+    hooks.quickWays = quickWays;
+    hooks.quickSecondPass = [this](bool taken) { direct = taken; };
+    hooks.partResultDone = [this](mgFile& store) {
+      const std::string path = store.path();
+      partResult = readFile(path);
+      if (tamper) {
+        tamper(partResult);
+        writeFile(path, partResult);
+      }
+      if (partResultWritten) partResultWritten(path);
+      return true;
+    };
+    {
+      bzRun<bzMergeProcess> p(&files, &report, &settings, &state);
+      p.setHooks(hooks);
+      p.start();
+      p.waitFor();
+      written = p.resultWritten();
     }
-    p->writtenRecords.push_back(w);
+    lines = testsupport::drain(report);
+    return written ? readFile(folder / "wynik.swd") : std::string();
   }
 
-  // The whole part result around the records.
-  std::string partResult() const {
-    return "SWDE.w.2.00.(C) ZEDOR 2000;\r\nSN;\r\nNS,DN,2024-01-15;data\r\nC;uwaga\r\nSX;\r\n"
-           "SP;\r\nB,G5PEW,ZN,;\r\nSX;\r\nST;\r\nTD,G5KLU,RO;\r\nTP,G5PEW;\r\nX;\r\nSX;\r\nSO;"
-           "\r\n" +
-           records + "SX;\r\nSWDEX;\r\n";
+  // The findings among the lines (those on an input).
+  std::vector<Line> findings() const {
+    std::vector<Line> out;
+    for (const Line& l : lines)
+      if (l.fileIdx != -1) out.push_back(l);
+    return out;
   }
-
-  // Runs the pass over partResult (the lists sorted as the first pass
-  // leaves them); the merged file, "" when there is none.
-  std::string pass() {
-    for (auto& list : p->fileObjects) bzMergeRules::sortObjects(list);
-    EXPECT_TRUE(p->checkOutputPath());
-    p->partResultFile = std::make_unique<mgFile>();
-    p->partResultFile->openTempFile(folder.path());
-    p->partResultFile->saveLinesToFile(partResult());
-    p->partResultFile->flushFile();
-    p->partResultPath = p->partResultFile->path();
-    p->updateRelationsIds();
-    p->partResultFile.reset();
-    return readFile(folder / "wynik.swd");
-  }
-
-  // The SO section of the merged file without its "SO;" and "SX;" lines.
-  static std::string objectsOf(const std::string& merged) {
-    const std::size_t from = merged.find("SO;\r\n");
-    const std::size_t to = merged.rfind("SX;\r\nSWDEX;\r\n");
-    if (from == std::string::npos || to == std::string::npos || to < from + 5) return "<none>";
-    return merged.substr(from + 5, to - from - 5);
+  // The names of the entries left in the folder.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
   }
 };
 
-// A warning of the pass on the object numbered n of input file.
-Line warning(int file, int n, int code, const std::string& utf8) {
-  const std::int64_t line = 10 * n;
-  return {line, file, 100 * n, formatFindingLine(line, 1, code, 49, cp(utf8))};
+// The findings of lines that count (a warning or an error) on input file.
+std::uint32_t counted(const std::vector<Line>& findings, int file) {
+  return static_cast<std::uint32_t>(std::count_if(
+      findings.begin(), findings.end(), [file](const Line& l) { return l.fileIdx == file; }));
 }
 
-Line missing(int file, int n, const std::string& relation, const std::string& type) {
-  return warning(
-      file, n, 6023,
-      "Obiekt wskazywany przez relację " + relation + " z obiektu " + type + " nie istnieje");
-}
-
-Line missingVertex(int file, int n, const std::string& type) {
-  return warning(
-      file, n, 6030,
-      "Obiekt wskazywany przez relację topologiczną z obiektu " + type + " nie istnieje ");
-}
-
-TEST(bzMergeSecondPass, RelationTargets) {
-  struct Case {
-    const char* what;
-    void (*fill)(PassRun& r);
-    std::vector<std::string> objects;  // the merged SO records
-    std::vector<Line> findings;
-    std::uint64_t nextRecordId;  // after the pass, from 41
-  };
-  const Case cases[] = {
-      {"WL by record identifier in the line's own input; the same relation to the same target "
-       "once, another relation to it kept",
-       [](PassRun& r) {
-         mgObject& d = r.object(0, "G5O_DZE", "D1", "5", "1");
-         r.object(0, "G5KLU", "K1", "12", "7");
-         r.object(1, "G5PKT", "P12", "12", "9");  // the same record id in the other input
-         r.record({"RD,DZIALKA,G5O_DZE,D1,1,11;", "D,G5PEW,D,1;", "D,G5IDD,D,1;", "WL,G5RDZE,12;",
-                   "WL,G5RDZE,12;", "WL,G5RKLU,12;", "X;"},
-                  {{&d, 0, 3, 0}});
-       },
-       {"RD,DZIALKA,G5O_DZE,D1,1,11;", "D,G5PEW,D,1;", "D,G5IDD,D,1;", "WL,G5RDZE,7;",
-        "WL,G5RKLU,7;", "X;"},
-       {},
-       41},
-      {"WG becomes WL to the current version; without one, to the version read first",
-       [](PassRun& r) {
-         mgObject& g = r.object(1, "G5G_DZE", "D1", "3", "2");
-         r.object(1, "G5JDR", "ABC", "20", "20", "12");
-         r.object(1, "G5JDR", "ABC", "21", "21", "11");
-         r.object(1, "G5JDR", "ABC", "22", "22", "12");
-         r.object(0, "G5JDR", "ABC", "23", "23", "11");  // another input
-         r.object(1, "G5UDZ", "U1", "40", "40", "12");
-         r.object(1, "G5UDZ", "U1", "41", "41", "22");
-         r.object(1, "G5UDW", "U1", "42", "42", "11");  // another type of that id
-         r.record({"RD,DZIALKA,G5G_DZE,D1,2,11;", "WG,G5RJDR,G5JDR,ABC;", "WG,G5RUDZ,G5UDZ,U1;",
-                   "WG,G5RJDR,G5JDR,ABC;", "X;"},
-                  {{&g, 2, 0, 0}, {&g, 1, 0, 0}});
-       },
-       {"RD,DZIALKA,G5G_DZE,D1,2,11;", "WL,G5RJDR,21;", "WL,G5RUDZ,40;", "X;"},
-       {},
-       41},
-      {"unresolved: WL and P,K take fresh numbers after the last one given but one, WG and P,P "
-       "stay, each with its warning on the line's object",
-       [](PassRun& r) {
-         mgObject& d = r.object(0, "G5O_DZE", "D1", "5", "1");
-         r.object(1, "G5PKT", "305", "305", "9");  // in the other input only
-         r.record({"RO,DZIALKA,G5O_DZE,D1,1,11;", "GL;", "P,K,305;", "P,P,G5PKT,305;", "PZ;", "GX;",
-                   "WL,G5RDZE,99;", "WL,G5RDZE,99;", "WG,G5RJDR,G5JDR,NIE;", "X;"},
-                  {{&d, 1, 2, 2}});
-       },
-       {"RO,DZIALKA,G5O_DZE,D1,1,11;", "GL;", "P,K,42;", "P,P,G5PKT,305;", "PZ;", "GX;",
-        "WL,G5RDZE,43;", "WL,G5RDZE,44;", "WG,G5RJDR,G5JDR,NIE;", "X;"},
-       {missingVertex(0, 1, "G5O_DZE"), missingVertex(0, 1, "G5O_DZE"),
-        missing(0, 1, "G5RDZE", "G5O_DZE"), missing(0, 1, "G5RDZE", "G5O_DZE"),
-        missing(0, 1, "G5RJDR", "G5O_DZE")},
-       44},
-      {"P lines are vertices: each resolved one written, also twice the same; P,G as it stands",
-       [](PassRun& r) {
-         mgObject& g = r.object(1, "G5G_BUD", "B1", "3", "2");
-         r.object(1, "G5PKT", "7", "70", "17");
-         r.record({"RO,BUD,G5G_BUD,B1,2,11;", "GL;", "P,P,G5PKT,7;", "P,K,70;", "P,P,G5PKT,7;",
-                   "P,G,5712345.12,6543210.34,;pomiar", "PZ;", "GX;", "WL,G5RPKT,70;", "X;"},
-                  {{&g, 0, 0, 4}, {&g, 0, 1, 0}});
-       },
-       {"RO,BUD,G5G_BUD,B1,2,11;", "GL;", "P,K,17;", "P,K,17;", "P,K,17;",
-        "P,G,5712345.12,6543210.34,;pomiar", "PZ;", "GX;", "WL,G5RPKT,17;", "X;"},
-       {},
-       41},
-      {"the merge's own precinct line stays as written; comment lines go",
-       [](PassRun& r) {
-         mgObject& s = r.object(1, "G5G_UZG", "U1", "3", "2");
-         r.object(1, "G5OBR", "O1", "15", "99");  // a record id the line does not mean
-         r.record({"RD,,G5UZG,U1,2,11;", "C;komentarz", "D,G5PEW,D,1;", "WL,G5ROBR,15;", "X;"},
-                  {{&s, 0, 0, 0}, {&s, 0, 0, 0}, {nullptr, 0, 1, 0}});
-       },
-       {"RD,,G5UZG,U1,2,11;", "D,G5PEW,D,1;", "WL,G5ROBR,15;", "X;"},
-       {},
-       41},
-      {"a pair: every run's lines are looked up in the input of its object",
-       [](PassRun& r) {
-         mgObject& d = r.object(0, "G5O_DZE", "D1", "5", "3");
-         mgObject& g = r.object(1, "G5G_DZE", "D1", "6", "3");
-         r.object(0, "G5PKT", "2", "2", "10");
-         r.object(1, "G5PKT", "2", "2", "11");
-         r.record({"RO,DZIALKA,G5DZE,D1,3,11;", "GL;", "P,P,G5PKT,2;", "PZ;", "GX;", "D,G5PEW,D,1;",
-                   "WL,G5RKLU,2;", "WG,G5RPKT,G5PKT,2;", "WG,G5RJDR,G5JDR,X;", "X;"},
-                  {{&g, 0, 0, 1}, {&d, 0, 1, 0}, {&g, 2, 0, 0}});
-       },
-       {"RO,DZIALKA,G5DZE,D1,3,11;", "GL;", "P,K,11;", "PZ;", "GX;", "D,G5PEW,D,1;",
-        "WL,G5RKLU,10;", "WL,G5RPKT,11;", "WG,G5RJDR,G5JDR,X;", "X;"},
-       {missing(1, 2, "G5RJDR", "G5G_DZE")},
-       41},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PassRun r;
-    r.p->nextRecordId = 41;  // the first pass gave 1 to 40
-    c.fill(r);
-    const std::string merged = r.pass();
-    EXPECT_EQ(PassRun::objectsOf(merged), crlf(c.objects));
-    const std::vector<Line> findings = testsupport::findings(r.report);
-    EXPECT_EQ(findings, c.findings) << dump(findings);
-    EXPECT_EQ(r.p->warnings(), c.findings.size());
-    EXPECT_EQ(r.p->nextRecordId, c.nextRecordId);
-    EXPECT_FALSE(r.p->failed);
+// Every warning of the pass is on the object whose line it is about, and
+// counts in that object's input, whichever way the pass goes.
+TEST(bzMergeSecondPass, WarningsAreCountedInTheInputOfTheirObject) {
+  const std::string d = descriptiveInput(), g = geometricInput();
+  const std::string missingTarget = " 6023 SO - ", missingVertex = " 6030 SO - ";
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick way" : "record walk");
+    PassRun r(d, g);
+    r.quickWays = quick;
+    ASSERT_NE(r.run(), "");
+    EXPECT_EQ(r.direct, quick);
+    const std::vector<Line> findings = r.findings();
+    // A relation of each part of a pair, and a vertex of a geometric object.
+    const Header descriptive = headerOf(0, d, "RD,DZIALKA,G5O_DZE,146501_1.0001.12,");
+    const Header geometric = headerOf(1, g, "RO,DZIALKA,G5G_DZE,146501_1.0001.12,");
+    const Header alone = headerOf(1, g, "RO,DZIALKA,G5G_DZE,DZ-BEZ,");
+    for (const auto& [header, kind] : {std::pair{descriptive, missingTarget},
+                                       {geometric, missingTarget},
+                                       {alone, missingVertex}}) {
+      const auto on = std::find_if(findings.begin(), findings.end(), [&](const Line& l) {
+        return l.fileIdx == header.file && l.lineNo == header.line &&
+               l.position == header.position && l.text.find(kind) != std::string::npos;
+      });
+      EXPECT_NE(on, findings.end()) << header.file << ":" << header.line << kind << "\n"
+                                    << dump(findings);
+    }
+    // Every finding counts in its own input, and only there.
+    std::uint32_t warnings[2] = {0, 0};
+    for (const Line& l : findings)
+      if (l.text.find(" O ") != std::string::npos) ++warnings[l.fileIdx];
+    EXPECT_GT(warnings[0], 0u);
+    EXPECT_GT(warnings[1], 0u);
+    for (int file = 0; file < 2; ++file) {
+      EXPECT_EQ(r.state.getFileInfo(file).warnings, warnings[file]) << file;
+      EXPECT_EQ(r.state.getFileInfo(file).warnings + r.state.getFileInfo(file).errors,
+                counted(findings, file))
+          << file;
+    }
+    EXPECT_EQ(r.state.getTotalWarnsNum(), warnings[0] + warnings[1]);
   }
 }
 
-TEST(bzMergeSecondPass, WarningsAreCountedInTheInputOfTheirObject) {
-  PassRun r;
-  mgObject& d = r.object(0, "G5O_DZE", "D1", "5", "1");
-  mgObject& g = r.object(1, "G5G_DZE", "D1", "6", "1");
-  r.record({"RO,DZIALKA,G5DZE,D1,1,11;", "GL;", "P,P,G5PKT,9;", "PZ;", "GX;", "WL,G5RKLU,9;",
-            "WL,G5RKLU,8;", "X;"},
-           {{&g, 0, 0, 1}, {&d, 0, 2, 0}});
-  r.pass();
-  EXPECT_EQ(r.state.getFileInfo(0).warnings, 2u);
-  EXPECT_EQ(r.state.getFileInfo(1).warnings, 1u);
-  EXPECT_EQ(r.p->warnings(), 3u);
-  EXPECT_EQ(r.p->errors(), 0u);
-}
-
+// The merged file: the part result's header and metadata sections as the
+// merge wrote them, its SO records resolved with their comment lines left
+// out, the file's end; beside the inputs nothing else is left.
 TEST(bzMergeSecondPass, MergedFileLayout) {
-  PassRun r;
-  mgObject& k = r.object(0, "G5KLU", "K1", "8", "2");
-  r.record({"RD,,G5KLU,K1,2,;", "D,G5PEW,D,0.5;", "X;"}, {{&k, 0, 0, 0}});
-  const std::string merged = r.pass();
-  // Every section as read, its comment lines left out; the file's end.
-  EXPECT_EQ(merged,
-            "SWDE.w.2.00.(C) ZEDOR 2000;\r\nSN;\r\nNS,DN,2024-01-15;data\r\nSX;\r\nSP;\r\n"
-            "B,G5PEW,ZN,;\r\nSX;\r\nST;\r\nTD,G5KLU,RO;\r\nTP,G5PEW;\r\nX;\r\nSX;\r\nSO;\r\n"
-            "RD,,G5KLU,K1,2,;\r\nD,G5PEW,D,0.5;\r\nX;\r\nSX;\r\nSWDEX;\r\n");
-  EXPECT_TRUE(r.p->resultWritten());
-  // The part result and the merged file: nothing else is left.
-  EXPECT_EQ(r.folder.entries(), 1u);
+  // Comment lines in a record, among its relation lines too, kept in the
+  // part result.
+  const std::string d = changed(descriptiveInput(), "RD,,G5KLU,K1,",
+                                "RD,,G5KLU,K2,90,;\r\nC;w rekordzie\r\nD,G5PEW,D,0.7;\r\n"
+                                "C;przed relacja\r\nWL,G5RDZE,7;\r\nC;na koncu\r\nX;\r\n"
+                                "RD,,G5KLU,K1,");
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick way" : "record walk");
+    PassRun r(d, geometricInput());
+    r.quickWays = quick;
+    r.settings.skipComments = false;
+    const std::string merged = r.run();
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(r.direct, quick);
+    const std::string header = "SWDE.w.2.00.(C) ZEDOR 2000;\r\n";
+    const std::string end = "\r\nSX;\r\nSWDEX;\r\n";
+    ASSERT_EQ(r.partResult.compare(0, header.size(), header), 0);
+    const std::size_t so = r.partResult.find("\r\nSO;\r\n");
+    ASSERT_NE(so, std::string::npos);
+    EXPECT_EQ(merged.substr(0, so + 7), r.partResult.substr(0, so + 7));
+    ASSERT_GE(merged.size(), end.size());
+    EXPECT_EQ(merged.substr(merged.size() - end.size()), end);
+    EXPECT_NE(r.partResult.find("\r\nC;przed relacja\r\n"), std::string::npos);
+    EXPECT_EQ(merged.find("\r\nC;"), std::string::npos);
+    EXPECT_NE(merged.find("\r\nRD,,G5KLU,K2,"), std::string::npos);
+    EXPECT_EQ(r.entries(), (std::vector<std::string>{"a.swd", "b.swd", "wynik.swd"}));
+  }
 }
 
-// A part result that does not fit the records written for it, and a line
-// the reader refuses: the pass fails, nothing is merged, and a refused line
-// is a finding of the object it came from.
+// The errors, warnings and findings of a run of the pair, untouched.
+struct Baseline {
+  std::uint32_t errors[2];
+  std::vector<Line> findings;
+};
+Baseline baselineOf(const std::string& d, const std::string& g) {
+  PassRun r(d, g);
+  r.quickWays = false;
+  EXPECT_NE(r.run(), "");
+  return {{r.state.getFileInfo(0).errors, r.state.getFileInfo(1).errors}, r.findings()};
+}
+
+// A part result that does not fit the records the merge wrote for it: the
+// record walk fails the pass with an internal error, nothing is merged and
+// no work file is left.
 TEST(bzMergeSecondPass, FailuresLeaveNoMergedFile) {
-  struct Case {
-    const char* what;
-    void (*fill)(PassRun& r);
-    std::vector<Line> expected;  // among the lines
-    std::uint32_t errors;
-  };
+  const std::string d = descriptiveInput(), g = geometricInput();
+  const Baseline before = baselineOf(d, g);
   const std::string misfit =
       "Wewnętrzny błąd programu. Linie relacji obiektu wyniku częściowego nie odpowiadają "
-      "zapisanym (obiekt G5O_DZE D1)";
-  const Case cases[] = {
-      {"more SO records than written",
-       [](PassRun& r) {
-         mgObject& k = r.object(0, "G5KLU", "K1", "8", "2");
-         r.record({"RD,,G5KLU,K1,2,;", "X;"}, {{&k, 0, 0, 0}});
-         r.records += crlf({"RD,,G5KLU,K2,3,;", "X;"});
-       },
-       {freeLine("Wewnętrzny błąd programu. Plik wyniku częściowego zawiera więcej obiektów niż "
-                 "zapisano")},
-       1},
-      {"fewer SO records than written",
-       [](PassRun& r) {
-         mgObject& k = r.object(0, "G5KLU", "K1", "8", "2");
-         r.record({"RD,,G5KLU,K1,2,;", "X;"}, {{&k, 0, 0, 0}});
-         r.p->writtenRecords.push_back(r.p->writtenRecords.back());
-       },
-       {freeLine("Wewnętrzny błąd programu. Plik wyniku częściowego zawiera mniej obiektów niż "
-                 "zapisano")},
-       1},
-      {"more relation lines than counted",
-       [](PassRun& r) {
-         mgObject& d = r.object(0, "G5O_DZE", "D1", "5", "1");
-         r.record({"RD,,G5O_DZE,D1,1,11;", "WL,G5RKLU,5;", "WL,G5RKLU,5;", "X;"}, {{&d, 0, 1, 0}});
-       },
-       {},
-       1},
-      {"a line of another kind than counted",
-       [](PassRun& r) {
-         mgObject& d = r.object(0, "G5O_DZE", "D1", "5", "1");
-         r.record({"RD,,G5O_DZE,D1,1,11;", "WG,G5RKLU,G5KLU,5;", "X;"}, {{&d, 0, 1, 0}});
-       },
-       {},
-       1},
-      {"fewer relation lines than counted",
-       [](PassRun& r) {
-         mgObject& d = r.object(0, "G5O_DZE", "D1", "5", "1");
-         r.record({"RD,,G5O_DZE,D1,1,11;", "WL,G5RKLU,5;", "X;"}, {{&d, 0, 1, 1}});
-       },
-       {},
-       1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PassRun r;
-    c.fill(r);
-    const std::string merged = r.pass();
-    const std::vector<Line> lines = testsupport::drain(r.report);
-    EXPECT_EQ(merged, "");
-    EXPECT_TRUE(r.p->failed);
-    EXPECT_FALSE(r.p->resultWritten());
-    std::vector<Line> expected = c.expected;
-    if (expected.empty()) expected.push_back(freeLine(misfit));
-    for (const Line& l : expected) EXPECT_TRUE(has(lines, l)) << l << "\n" << dump(lines);
-    EXPECT_TRUE(has(lines, kPassFailed)) << dump(lines);
-    EXPECT_EQ(r.p->errors(), c.errors);
-    EXPECT_EQ(r.folder.entries(), 0u);  // no work file left
-  }
-}
-
-TEST(bzMergeSecondPass, RefusedLineIsAFindingOfItsSourceObject) {
+      "zapisanym (obiekt G5O_DZE 146501_1.0001.12)";
   struct Case {
     const char* what;
-    std::string line;  // put after the description
-    int file, n;       // the object the finding names
+    void (*tamper)(std::string& partResult);
+    std::string expected;  // among the free lines
   };
   const Case cases[] = {
-      {"a relation line of the geometric part", "WG,G5RPKT;", 1, 2},
-      {"another line of the pair", "D,G5PEW;", 0, 1},
+      {"more SO records than written",
+       [](std::string& t) {
+         t.insert(t.rfind("SX;\r\nSWDEX;"), "RD,,G5KLU,EXTRA,999999,;\r\nX;\r\n");
+       },
+       "Wewnętrzny błąd programu. Plik wyniku częściowego zawiera więcej obiektów niż "
+       "zapisano"},
+      {"fewer SO records than written",
+       [](std::string& t) {
+         // The last record goes.
+         const std::size_t end = t.rfind("SX;\r\nSWDEX;");
+         const std::size_t start = t.rfind("\r\nX;\r\n", end - 7) + 6;
+         t.erase(start, end - start);
+       },
+       "Wewnętrzny błąd programu. Plik wyniku częściowego zawiera mniej obiektów niż "
+       "zapisano"},
+      {"more relation lines than counted",
+       [](std::string& t) {
+         t = changed(t, "WL,G5RDOK,D77;\r\n", "WL,G5RDOK,D77;\r\nWL,G5RDOK,D77;\r\n");
+       },
+       misfit},
+      {"a line of another kind than counted",
+       [](std::string& t) { t = changed(t, "WL,G5RDOK,D77;", "WG,G5RDOK,G5DOK,D77;"); }, misfit},
+      {"fewer relation lines than counted",
+       [](std::string& t) { t = changed(t, "WG,G5RPKT,G5PKT,P7;\r\n", ""); }, misfit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PassRun r;
-    mgObject& d = r.object(0, "G5O_DZE", "D1", "5", "3");
-    mgObject& g = r.object(1, "G5G_DZE", "D1", "6", "3");
-    const bool relation = c.line[0] == 'W';
-    r.record({"RD,DZIALKA,G5DZE,D1,3,11;", "D,G5PEW,D,1;", c.line, "X;"},
-             {{&g, 0, 0, 0}, {&d, 0, 0, 0}, {&g, relation ? 1u : 0u, 0, 0}});
-    EXPECT_EQ(r.pass(), "");
-    const std::vector<Line> lines = testsupport::drain(r.report);
-    std::vector<Line> findings;
-    for (const Line& l : lines)
-      if (l.fileIdx != -1) findings.push_back(l);
-    ASSERT_EQ(findings.size(), 1u) << dump(lines);
-    EXPECT_EQ(findings[0].fileIdx, c.file);
-    EXPECT_EQ(findings[0].lineNo, 10 * c.n);
-    EXPECT_EQ(findings[0].position, 100 * c.n);
-    EXPECT_NE(findings[0].text.find(" SO - "), std::string::npos) << findings[0];
-    EXPECT_EQ(r.state.getFileInfo(c.file).errors, 1u);
-    EXPECT_TRUE(has(lines, kPassFailed));
-    EXPECT_TRUE(r.p->failed);
+    PassRun r(d, g);
+    r.quickWays = false;
+    r.tamper = c.tamper;
+    EXPECT_EQ(r.run(), "");
+    EXPECT_FALSE(r.written);
+    EXPECT_TRUE(has(r.lines, freeLine(c.expected))) << dump(r.lines);
+    EXPECT_TRUE(has(r.lines, kPassFailed)) << dump(r.lines);
+    // The one more error is counted in the run, not in an input.
+    EXPECT_EQ(r.state.getTotalErrorsNum(), before.errors[0] + before.errors[1] + 1);
+    EXPECT_EQ(r.state.getFileInfo(0).errors, before.errors[0]);
+    EXPECT_EQ(r.state.getFileInfo(1).errors, before.errors[1]);
+    EXPECT_EQ(r.entries(), (std::vector<std::string>{"a.swd", "b.swd"}));
   }
 }
 
-// Every regular file in gBreakFolder (the part result alone) fails every
-// read, through each descriptor this process holds on it (the pass's reader
-// and the store that wrote it), after the first buffer of the first reader
-// started.
+// A line of the part result that the reader refuses is an error of the
+// object the line came from, at its header line; the pass fails.
+TEST(bzMergeSecondPass, RefusedLineIsAFindingOfItsSourceObject) {
+  const std::string d = descriptiveInput(), g = geometricInput();
+  const Baseline before = baselineOf(d, g);
+  struct Case {
+    const char* what;
+    const char* line;     // of the pair's record
+    const char* refused;  // what it is made
+    Header source;        // the object the finding names
+  };
+  const Case cases[] = {
+      {"a relation line of the geometric part", "WG,G5RPKT,G5PKT,P7;", "WG,G5RPKT;",
+       headerOf(1, g, "RO,DZIALKA,G5G_DZE,146501_1.0001.12,")},
+      {"another line of the pair", "D,G5PEW,D,0.1234;", "D,G5PEW;",
+       headerOf(0, d, "RD,DZIALKA,G5O_DZE,146501_1.0001.12,")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PassRun r(d, g);
+    r.quickWays = false;
+    r.tamper = [&c](std::string& t) { t = changed(t, c.line, c.refused); };
+    EXPECT_EQ(r.run(), "");
+    // The one finding the run had not without the refused line.
+    std::vector<Line> added;
+    for (const Line& l : r.findings())
+      if (!has(before.findings, l)) added.push_back(l);
+    ASSERT_EQ(added.size(), 1u) << dump(r.lines);
+    EXPECT_EQ(added[0].fileIdx, c.source.file);
+    EXPECT_EQ(added[0].lineNo, c.source.line);
+    EXPECT_EQ(added[0].position, c.source.position);
+    EXPECT_NE(added[0].text.find(" B "), std::string::npos) << added[0];
+    EXPECT_NE(added[0].text.find(" SO - "), std::string::npos) << added[0];
+    EXPECT_EQ(r.state.getFileInfo(c.source.file).errors, before.errors[c.source.file] + 1);
+    EXPECT_TRUE(has(r.lines, kPassFailed));
+    EXPECT_FALSE(r.written);
+  }
+}
+
+// The path whose descriptors breakFirstStart breaks, and how many reader
+// starts it has seen since it was set.
+std::mutex gBreakLock;
+std::string gBreakPath;
 std::atomic<int> gStarts{0};
-std::string gBreakFolder;
 
+// At the first start of a reader after gBreakPath is set, once that
+// reader's first buffer is read, every read of gBreakPath through each
+// descriptor this process holds on it fails.
 void breakFirstStart(sxFileStream& stream) {
-  if (++gStarts != 1) return;
-  stream.getBuff();
-  for (const auto& e : std::filesystem::directory_iterator(gBreakFolder)) {
-    if (!e.is_regular_file()) continue;
-    for (int fd = testsupport::descriptorOf(e.path().string()); fd >= 0;
-         fd = testsupport::descriptorOf(e.path().string()))
-      testsupport::breakReadsOf(e.path().string());
+  std::string path;
+  {
+    std::lock_guard<std::mutex> g(gBreakLock);
+    path = gBreakPath;
   }
+  if (path.empty() || ++gStarts != 1) return;
+  stream.getBuff();
+  while (testsupport::descriptorOf(path) >= 0) testsupport::breakReadsOf(path);
 }
 
-// How many SO records a reader gives from the part result in folder before
-// its reads fail as breakFirstStart makes them.
-int recordsBeforeTheFailure(const std::string& folder) {
-  gBreakFolder = folder;
+void breakFromNextStart(const std::string& path) {
+  std::lock_guard<std::mutex> g(gBreakLock);
+  gBreakPath = path;
   gStarts = 0;
+}
+
+// How many SO records a reader of its own gives from the part result at
+// path before its reads fail as breakFirstStart makes them.
+int recordsBeforeTheFailure(const std::string& path) {
+  breakFromNextStart(path);
   plat::ComPtr<PlikSW> reader(new PlikSW());
-  EXPECT_EQ(reader->otworz(folder + "/wynik_czesciowy.swd", 1), plat::S_OK);
+  EXPECT_EQ(reader->otworz(path, 1), plat::S_OK);
   std::int32_t section = 0;
   while (reader->ustawNaKolejnaSekcje(&section) == plat::S_OK && section != scSO) {
   }
@@ -480,47 +399,81 @@ int recordsBeforeTheFailure(const std::string& folder) {
   return given;
 }
 
+// The first count SO records of a part result.
+std::vector<std::string> firstRecords(const std::string& partResult, int count) {
+  std::vector<std::string> out;
+  std::size_t at = partResult.find("\r\nSO;\r\n") + 7;
+  while (static_cast<int>(out.size()) < count) {
+    const std::size_t end = partResult.find("\r\nX;\r\n", at);
+    if (end == std::string::npos) break;
+    out.push_back(partResult.substr(at, end + 5 - at));
+    at = end + 5;
+  }
+  return out;
+}
+
 // A reader failure in the middle of the part result's objects: each record
 // the reader gave before it fails is resolved and reported first, in order
 // (the records read ahead of the one in hand included), then the failure,
 // once; nothing is merged.
 TEST(bzMergeSecondPass, ReaderFailureComesAfterEveryRecordReadBeforeIt) {
-  PassRun r;
-  constexpr int kObjects = 2000;
-  for (int i = 1; i <= kObjects; ++i) {
+  // Many objects, each with a relation to a record no input has: one
+  // warning each.
+  std::string many;
+  for (int i = 1; i <= 2000; ++i) {
     const std::string n = std::to_string(i);
-    mgObject& k = r.object(0, "G5KLU", "K" + n, "r" + n, n);
-    // An unresolved relation: one warning on object i.
-    r.record({"RD,,G5KLU,K" + n + "," + n + ",;", "WL,G5RKLU,999999;", "X;"}, {{&k, 0, 1, 0}});
+    many +=
+        "RD,,G5KLU,M" + n + ",m" + n + ",;\r\nD,G5PEW,D,0.5;\r\nWL,G5RDZE,brak" + n + ";\r\nX;\r\n";
   }
+  const std::string d =
+      changed(readFile(kInputs + "opis.swd"), "RD,,G5KLU,K1,", many + "RD,,G5KLU,K1,");
+  const std::string g = readFile(kInputs + "geometria.swd");
+  const Baseline before = baselineOf(d, g);
+  std::vector<Line> passWarnings;
+  for (const Line& l : before.findings)
+    if (l.text.find(" 6023 SO - ") != std::string::npos) passWarnings.push_back(l);
+
   testsupport::TempFolder reference{"olvmergeref"};
-  writeFile(reference / "wynik_czesciowy.swd", r.partResult());
+  int given = 0;
+  PassRun r(d, g);
+  r.quickWays = false;
+  r.partResultWritten = [&](const std::string& path) {
+    // The same bytes broken alike tell how far the run's reader gets; then
+    // the run's own reader, made next, is broken.
+    writeFile(reference / "wynik_czesciowy.swd", readFile(path));
+    given = recordsBeforeTheFailure(reference / "wynik_czesciowy.swd");
+    breakFromNextStart(path);
+  };
   PlikSW::setStartHook(&breakFirstStart);
-  const int given = recordsBeforeTheFailure(reference.path());
-  gBreakFolder = r.folder.path();
-  gStarts = 0;
-  const std::string merged = r.pass();
+  const std::string merged = r.run();
   PlikSW::setStartHook(nullptr);
+  breakFromNextStart("");
   ASSERT_GT(given, 0);
-  ASSERT_LT(given, kObjects);
+  ASSERT_LT(given, 2000);
   EXPECT_EQ(merged, "");
-  const std::vector<Line> lines = testsupport::drain(r.report);
+  // The warnings of the records given, in order, then the failure once.
+  std::size_t expected = 0;
+  for (const std::string& record : firstRecords(r.partResult, given))
+    if (record.find("\r\nWL,G5RDZE,") != std::string::npos) ++expected;
+  ASSERT_GT(expected, 0u);
+  ASSERT_LE(expected, passWarnings.size());
   const std::string head = cp("Wystąpił błąd programu w trakcie przetwarzania pliku. ");
-  std::vector<Line> before;
+  std::vector<Line> warnings;
   int failures = 0;
-  for (const Line& l : lines) {
+  for (const Line& l : r.lines) {
     if (l.fileIdx == -1 && l.text.compare(0, head.size(), head) == 0) {
       ++failures;
-    } else if (l.fileIdx != -1) {
-      EXPECT_EQ(failures, 0) << "a finding after the failure: " << l;
-      before.push_back(l);
+    } else if (l.fileIdx != -1 && l.text.find(" 6023 SO - ") != std::string::npos) {
+      EXPECT_EQ(failures, 0) << "a warning after the failure: " << l;
+      warnings.push_back(l);
     }
   }
-  EXPECT_EQ(failures, 1) << dump(lines);
-  ASSERT_EQ(before.size(), static_cast<std::size_t>(given)) << dump(lines);
-  for (int i = 1; i <= given; ++i) EXPECT_EQ(before[i - 1], missing(0, i, "G5RKLU", "G5KLU")) << i;
-  EXPECT_TRUE(has(lines, kPassFailed));
-  EXPECT_TRUE(r.p->failed);
+  EXPECT_EQ(failures, 1) << dump(r.lines);
+  EXPECT_EQ(warnings,
+            std::vector<Line>(passWarnings.begin(),
+                              passWarnings.begin() + static_cast<std::ptrdiff_t>(expected)));
+  EXPECT_TRUE(has(r.lines, kPassFailed));
+  EXPECT_FALSE(r.written);
 }
 
 // ---------------------------------------------------------------------------
