@@ -161,7 +161,9 @@ class OLVJOIN_API mgResolver {
   // The SO records of text, one for each of records[0, count) in order,
   // resolved into chunk as the record walk would write them; false when a
   // record is not one this reading can resolve so (the walk then reads
-  // it), or the records do not add up to the text.
+  // it), or the records do not add up to the text. For speed alone: the
+  // process's record walk is the reference, and whole runs prove this way
+  // equal to it (bzMergeQuickWays tests).
   bool resolveChunk(std::string_view text, const mgWrittenRecord* records, std::size_t count,
                     Chunk& chunk) const;
 

@@ -2293,82 +2293,113 @@ bool bzMergeProcess::parseNonObjectSectionPR(PlikSW* reader, std::int32_t sectio
   return true;
 }
 
-bool bzMergeProcess::parseObjectSectionPR(PlikSW* reader) {
-  mergedFile->saveLinesToFile("SO;");
-  // The records are read a few ahead of the one in hand, so that the
-  // targets of their relation lines are loaded by their turn. A record read
-  // ahead is only read: its result (a failure raised) and its findings come
-  // at its turn, as if it were read then; after the end of the section or a
-  // failure nothing more is read.
-  constexpr std::size_t kAheadRecords = 3;
-  constexpr std::size_t kSlots = kAheadRecords + 1;
-  AheadRecord ring[kSlots];
-  std::size_t head = 0, held = 0;  // ring[head] is the record in hand
-  bool readEnded = false;
-  auto writtenAt = [&](std::size_t distance) -> const mgWrittenRecord* {
-    const std::size_t at = nextWritten_ + distance;
-    return at < writtenRecords.size() ? &writtenRecords[at] : nullptr;
-  };
-  auto stage = [&](AheadRecord& a, std::size_t distance) {
-    if (!a.record) return;
-    if (distance == kAheadRecords) {
-      if (const mgWrittenRecord* w = writtenAt(distance))
-        collectTargets(a.record.get(), *w, a.targets);
-    } else if (distance == 2 || distance == 1) {
-      resolver_.prefetchTargets(a.targets, static_cast<int>(distance));
+// The look-ahead of the record walk over the part result's SO records: the
+// records read a few ahead of the one in hand and their targets loaded in
+// mgResolver's stages, so that what their lookups read is loaded by their
+// turn. A record read ahead is only read: its result (a failure raised) and
+// its findings come at its turn, as if it were read then; after the end of
+// the section or a failure nothing more is read.
+class bzMergeProcess::RecordsAhead {
+ public:
+  RecordsAhead(const bzMergeProcess& p, PlikSW* reader) : p_(p), reader_(reader) { readAhead(); }
+  // The record in hand, null at the end of the section; a failure of the
+  // reader in reading it is raised now.
+  RekordSW* current() {
+    Slot& c = ring_[head_];
+    if (plat::FAILED(c.hr)) {
+      if (c.described)
+        plat::SetErrorInfo(c.error.description, c.error.iid, c.error.source);
+      else
+        plat::ClearErrorInfo();
+      checkReaderStatus(c.hr, kSource, __LINE__);
     }
+    return c.record.get();
+  }
+  // The record in hand is done (its written record taken): the records
+  // still ahead move one stage on; the new ones enter.
+  void next() {
+    ring_[head_].record.reset();
+    head_ = (head_ + 1) % kSlots;
+    --held_;
+    for (std::size_t d = 1; d < held_; ++d) stage(ring_[(head_ + d) % kSlots], d);
+    readAhead();
+  }
+
+ private:
+  static constexpr std::size_t kAhead = mgResolver::kAheadRecords;
+  static constexpr std::size_t kSlots = kAhead + 1;
+  // A record read ahead: its reader's result (with the error information
+  // of a failure) and its targets.
+  struct Slot {
+    plat::ComPtr<RekordSW> record;
+    plat::HRESULT hr = plat::S_OK;
+    bool described = false;
+    plat::ErrorInfo error;
+    mgResolver::Targets targets;
   };
-  auto readAhead = [&] {
-    while (!readEnded && held < kSlots) {
-      const std::size_t distance = held;
-      AheadRecord& a = ring[(head + held++) % kSlots];
+  // The written record of the record distance ahead of the one in hand.
+  const mgWrittenRecord* writtenAt(std::size_t distance) const {
+    const std::size_t at = p_.nextWritten_ + distance;
+    return at < p_.writtenRecords.size() ? &p_.writtenRecords[at] : nullptr;
+  }
+  void stage(Slot& a, std::size_t distance) {
+    if (!a.record) return;
+    if (distance == kAhead) {
+      if (const mgWrittenRecord* w = writtenAt(distance))
+        p_.collectTargets(a.record.get(), *w, a.targets);
+    } else if (distance == 2 || distance == 1) {
+      p_.resolver_.prefetchTargets(a.targets, static_cast<int>(distance));
+    }
+  }
+  void readAhead() {
+    while (!readEnded_ && held_ < kSlots) {
+      const std::size_t distance = held_;
+      Slot& a = ring_[(head_ + held_++) % kSlots];
       a.targets.count = 0;
       a.described = false;
-      a.hr = reader->dajKolejnyRekord(a.record.out());
+      a.hr = reader_->dajKolejnyRekord(a.record.out());
       if (plat::FAILED(a.hr)) {
         a.described = plat::GetErrorInfo(a.error);
-        readEnded = true;
+        readEnded_ = true;
       } else if (!a.record) {
-        readEnded = true;
+        readEnded_ = true;
       }
       // A record read nearer than the farthest stage goes through the
       // stages it skipped at once.
-      if (distance < kAheadRecords && a.record) {
+      if (distance < kAhead && a.record) {
         if (const mgWrittenRecord* w = writtenAt(distance))
-          collectTargets(a.record.get(), *w, a.targets);
+          p_.collectTargets(a.record.get(), *w, a.targets);
         for (std::size_t d = 2; d >= std::max<std::size_t>(distance, 1); --d)
-          resolver_.prefetchTargets(a.targets, static_cast<int>(d));
+          p_.resolver_.prefetchTargets(a.targets, static_cast<int>(d));
       } else {
         stage(a, distance);
       }
     }
-  };
-  readAhead();
+  }
+
+  const bzMergeProcess& p_;
+  PlikSW* reader_;
+  Slot ring_[kSlots];
+  std::size_t head_ = 0, held_ = 0;  // ring_[head_] is the record in hand
+  bool readEnded_ = false;
+};
+
+bool bzMergeProcess::parseObjectSectionPR(PlikSW* reader) {
+  mergedFile->saveLinesToFile("SO;");
+  RecordsAhead ahead(*this, reader);
   std::uint64_t last = tickCount();
   for (;;) {
-    AheadRecord& current = ring[head];
-    if (plat::FAILED(current.hr)) {
-      if (current.described)
-        plat::SetErrorInfo(current.error.description, current.error.iid, current.error.source);
-      else
-        plat::ClearErrorInfo();
-      checkReaderStatus(current.hr, kSource, __LINE__);
-    }
-    if (!current.record || isTerminated()) break;
+    RekordSW* record = ahead.current();
+    if (!record || isTerminated()) break;
     if (nextWritten_ >= writtenRecords.size()) {
       reportInternalError(cp("Plik wyniku częściowego zawiera więcej obiektów niż zapisano"));
       return false;
     }
     const mgWrittenRecord& written = writtenRecords[nextWritten_++];
-    if (partResultErrorOf(current.record.get(), [&] { return ownerOf(written); })) return false;
+    if (partResultErrorOf(record, [&] { return ownerOf(written); })) return false;
     ++recordsCount;
-    if (!parseRecordObjectPR(current.record.get(), written)) return false;
-    current.record.reset();
-    head = (head + 1) % kSlots;
-    --held;
-    // The records still ahead move one stage on; the new ones enter.
-    for (std::size_t d = 1; d < held; ++d) stage(ring[(head + d) % kSlots], d);
-    readAhead();
+    if (!parseRecordObjectPR(record, written)) return false;
+    ahead.next();
     tick(last);
   }
   mergedFile->saveLinesToFile("\r\nSX;");
@@ -2503,6 +2534,82 @@ bool bzMergeProcess::partResultChecked(PlikSW& reader, const std::atomic<bool>& 
   }
 }
 
+// The quick way's work on the part result's SO records: the chunks of
+// records they are cut into and what each gives the merged file.
+struct bzMergeProcess::DirectPass {
+  // Big enough that handing chunks out costs nothing, small enough that the
+  // cores finish together and a chunk's text stays in the cache.
+  static constexpr std::size_t kRecordsPerChunk = 4096;
+  std::string_view records;  // the SO records' bytes
+  // Chunk k holds the records' bytes [starts[k], starts[k + 1]).
+  std::vector<std::uint64_t> starts;
+  std::vector<mgResolver::Chunk> out;
+  TextPool texts;           // the chunks' texts, their room reused
+  std::uint64_t fresh = 0;  // the last fresh record identifier numbered
+};
+
+bool bzMergeProcess::cutDirectChunks(DirectPass& pass) const {
+  constexpr std::size_t kPer = DirectPass::kRecordsPerChunk;
+  const std::size_t total = writtenRecords.size();
+  const std::size_t chunks = (total + kPer - 1) / kPer;
+  // Each chunk starts where the ones before it end.
+  pass.starts.assign(chunks + 1, 0);
+  std::uint64_t at = 0;
+  for (std::size_t r = 0; r < total; ++r) {
+    if (r % kPer == 0) pass.starts[r / kPer] = at;
+    if (writtenRecords[r].textLength == 0) return false;
+    at += writtenRecords[r].textLength;
+  }
+  if (at != pass.records.size()) return false;
+  pass.starts[chunks] = at;
+  pass.out.resize(chunks);
+  return true;
+}
+
+bool bzMergeProcess::resolveDirectChunk(DirectPass& pass, std::size_t k) const {
+  constexpr std::size_t kPer = DirectPass::kRecordsPerChunk;
+  mgResolver::Chunk& c = pass.out[k];
+  try {
+    const std::string_view text =
+        pass.records.substr(pass.starts[k], pass.starts[k + 1] - pass.starts[k]);
+    c.text = pass.texts.take();
+    c.text.reserve(text.size() + text.size() / 8);
+    const std::size_t first = k * kPer;
+    c.resolved = resolver_.resolveChunk(text, &writtenRecords[first],
+                                        std::min(kPer, writtenRecords.size() - first), c);
+  } catch (...) {
+    // Left to the record walk, which meets the same failure again.
+    c.resolved = false;
+  }
+  return c.resolved;
+}
+
+void bzMergeProcess::writeDirectChunk(DirectPass& pass, std::size_t k) {
+  mgResolver::Chunk& c = pass.out[k];
+  std::size_t from = 0;
+  for (const std::size_t at : c.fresh) {
+    mergedFile->saveLinesToFile(std::string_view(c.text).substr(from, at - from));
+    const auto end = std::to_chars(number_, number_ + sizeof number_, ++pass.fresh).ptr;
+    mergedFile->saveLinesToFile(std::string_view(number_, end - number_));
+    from = at;
+  }
+  mergedFile->saveLinesToFile(std::string_view(c.text).substr(from));
+  pass.texts.give(c.text);
+  // The records' bytes are read no more (the check reads the file).
+  partResultFile->dropWrittenBytes(recordsFrom_ + pass.starts[k],
+                                   recordsFrom_ + pass.starts[k + 1]);
+  state->setProcessPosition(recordsFrom_ + pass.starts[k + 1]);
+  recordsCount = std::min(writtenRecords.size(), (k + 1) * DirectPass::kRecordsPerChunk);
+  state->setRecordsNumber(recordsCount);
+}
+
+void bzMergeProcess::reportDirectWarnings(const DirectPass& pass) {
+  // The warnings the walk would have given, in its order.
+  for (const mgResolver::Chunk& c : pass.out)
+    for (const mgResolver::Chunk::Warning& w : c.warnings)
+      reportMissingTarget(*w.source, w.kind, w.relation);
+}
+
 // The second pass's quick way: the records the pairing wrote, resolved in
 // chunks on every core straight from the part result's bytes in memory and
 // written in order, while the reader checks the same bytes in blocks. For
@@ -2519,26 +2626,10 @@ bool bzMergeProcess::writeMergedDirectly(const AnsiString& target) {
     return false;
   const std::string_view bytes = partResultFile->writtenBytes();
   if (bytes.size() != partResultSize_) return false;
-  const std::string_view records = bytes.substr(recordsFrom_, recordsTo_ - recordsFrom_);
+  DirectPass pass;
+  pass.records = bytes.substr(recordsFrom_, recordsTo_ - recordsFrom_);
+  if (!cutDirectChunks(pass)) return false;
 
-  // Chunks of records, each starting where the ones before it end.
-  constexpr std::size_t kRecordsPerChunk = 4096;
-  const std::size_t total = writtenRecords.size();
-  const std::size_t chunks = (total + kRecordsPerChunk - 1) / kRecordsPerChunk;
-  std::vector<std::uint64_t> starts(chunks + 1, 0);
-  {
-    std::uint64_t at = 0;
-    for (std::size_t r = 0; r < total; ++r) {
-      if (r % kRecordsPerChunk == 0) starts[r / kRecordsPerChunk] = at;
-      if (writtenRecords[r].textLength == 0) return false;
-      at += writtenRecords[r].textLength;
-    }
-    if (at != records.size()) return false;
-    starts[chunks] = at;
-  }
-
-  std::vector<mgResolver::Chunk> out(chunks);
-  TextPool texts;
   // Without it, the check is made now.
   std::optional<SideCheck> late;
   if (!early) {
@@ -2551,42 +2642,10 @@ bool bzMergeProcess::writeMergedDirectly(const AnsiString& target) {
   mergedFile->openTempFile(plat::extractFilePath(target));
   mergedFile->writeBackEarly();
   mergedFile->saveLinesToFile(bytes.substr(0, recordsFrom_));
-  std::uint64_t fresh = nextRecordId;
+  pass.fresh = nextRecordId;
   const bool resolved = runInOrder(
-      chunks,
-      [&](std::size_t k) {
-        mgResolver::Chunk& c = out[k];
-        try {
-          const std::string_view text = records.substr(starts[k], starts[k + 1] - starts[k]);
-          c.text = texts.take();
-          c.text.reserve(text.size() + text.size() / 8);
-          const std::size_t first = k * kRecordsPerChunk;
-          c.resolved = resolver_.resolveChunk(text, &writtenRecords[first],
-                                              std::min(kRecordsPerChunk, total - first), c);
-        } catch (...) {
-          // Left to the record walk, which meets the same failure again.
-          c.resolved = false;
-        }
-        return c.resolved;
-      },
-      [&](std::size_t k) {
-        mgResolver::Chunk& c = out[k];
-        std::size_t from = 0;
-        for (const std::size_t at : c.fresh) {
-          mergedFile->saveLinesToFile(std::string_view(c.text).substr(from, at - from));
-          const auto end = std::to_chars(number_, number_ + sizeof number_, ++fresh).ptr;
-          mergedFile->saveLinesToFile(std::string_view(number_, end - number_));
-          from = at;
-        }
-        mergedFile->saveLinesToFile(std::string_view(c.text).substr(from));
-        texts.give(c.text);
-        // The records' bytes are read no more (the check reads the file).
-        partResultFile->dropWrittenBytes(recordsFrom_ + starts[k], recordsFrom_ + starts[k + 1]);
-        state->setProcessPosition(recordsFrom_ + starts[k + 1]);
-        recordsCount = std::min(total, (k + 1) * kRecordsPerChunk);
-        state->setRecordsNumber(recordsCount);
-      },
-      [&] { return isTerminated(); });
+      pass.out.size(), [&](std::size_t k) { return resolveDirectChunk(pass, k); },
+      [&](std::size_t k) { writeDirectChunk(pass, k); }, [&] { return isTerminated(); });
   if (resolved) {
     mergedFile->saveLinesToFile(bytes.substr(recordsTo_));
   } else if (early) {
@@ -2599,13 +2658,10 @@ bool bzMergeProcess::writeMergedDirectly(const AnsiString& target) {
     mergedFile.reset();
     return false;
   }
-  nextRecordId = fresh;
-  // The warnings the walk would have given, in its order.
-  for (const mgResolver::Chunk& c : out)
-    for (const mgResolver::Chunk::Warning& w : c.warnings)
-      reportMissingTarget(*w.source, w.kind, w.relation);
-  nextWritten_ = total;
-  recordsCount = total;
+  nextRecordId = pass.fresh;
+  reportDirectWarnings(pass);
+  nextWritten_ = writtenRecords.size();
+  recordsCount = writtenRecords.size();
   return true;
 }
 

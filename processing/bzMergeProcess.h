@@ -220,6 +220,16 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // (false) the merged store goes and nothing was reported, and the pass
   // reads the part result record by record. False after a stop too.
   bool writeMergedDirectly(const AnsiString& target);
+  // The steps of that way: the SO records cut into chunks of records (false
+  // when the records written do not add up to their bytes), chunk k
+  // resolved (on any core; false when the walk must read it), chunk k
+  // written in order with its fresh record identifiers numbered, and at
+  // last the warnings of every chunk in order.
+  struct DirectPass;
+  bool cutDirectChunks(DirectPass& pass) const;
+  bool resolveDirectChunk(DirectPass& pass, std::size_t k) const;
+  void writeDirectChunk(DirectPass& pass, std::size_t k);
+  void reportDirectWarnings(const DirectPass& pass);
   // The reader's block check of the part result open in reader (no finding,
   // read to its end); false as soon as abandon is set or the run is stopped.
   bool partResultChecked(PlikSW& reader, const std::atomic<bool>& abandon);
@@ -253,15 +263,8 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // Notes the objects of input's list in the order they were made (the
   // list's order before its sort), for the teardown.
   void noteMadeOrder(int input);
-  // A record of the SO section read ahead of the one in hand: its reader's
-  // result (with the error information of a failure) and its targets.
-  struct AheadRecord {
-    plat::ComPtr<RekordSW> record;
-    plat::HRESULT hr = plat::S_OK;
-    bool described = false;
-    plat::ErrorInfo error;
-    mgResolver::Targets targets;
-  };
+  // The record walk's look-ahead over the part result's SO records.
+  class RecordsAhead;
   // The targets of a record's relation lines (from the runs that wrote it,
   // each looked up in its source's input), noted kAheadRecords records ahead
   // of its turn: the first stage of mgResolver's look-ahead.
