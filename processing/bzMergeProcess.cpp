@@ -39,6 +39,7 @@
 #include "platform/Pool.h"
 #include "platform/SideCheck.h"
 #include "processing/bzException.h"
+#include "processing/bzMergeMetadata.h"
 #include "semantics/Smerrors.h"
 #include "syntax/Sxcodes.h"
 #include "syntax/Sxlineblock.h"
@@ -1245,53 +1246,6 @@ const char* missingPart(std::uint8_t part) {
   return part == 1 ? "geometrii" : "opisu";
 }
 
-// One context line of the SN section.
-template <class Record>
-void appendContext(AnsiString& text, const char* code, const Record& r) {
-  text += code;
-  text += ',';
-  text += r.firstValue;
-  text += ',';
-  text += r.lastValue;
-  text += ';';
-  text += r.comment;
-  text += kCrLf;
-}
-
-// The line groups of one TD record that a definition gives.
-void appendAttribute(AnsiString& text, const AttributeDef& a) {
-  text += "TP," + a.code + ";" + a.getComment(0) + kCrLf;
-  if (a.multiple) text += "TPW;" + a.getComment(1) + kCrLf;
-  if (a.hasKey) text += "TPN," + a.key + ";" + a.getComment(2) + kCrLf;
-}
-
-void appendReference(AnsiString& text, const ReferenceDef& r) {
-  if (r.element) {
-    text += "WE," + r.code + ";" + r.getComment(0) + kCrLf;
-    if (!r.multiple) text += "WP;" + r.getComment(1) + kCrLf;
-    return;
-  }
-  text += "WR," + r.code + ";" + r.getComment(0) + kCrLf;
-  if (r.multiple) text += "WW;" + r.getComment(1) + kCrLf;
-  if (r.hasKey) text += "WN," + r.key + ";" + r.getComment(2) + kCrLf;
-}
-
-// The groups of type t, then those of u (the other model's type of that
-// name, or null) whose code t lacks: attributes, relations, elements.
-void appendGroups(AnsiString& text, RecordType& t, RecordType* u) {
-  for (AttributeDef* a = t.getFirstAttr(); a; a = t.getNextAttr()) appendAttribute(text, *a);
-  if (u)
-    for (AttributeDef* a = u->getFirstAttr(); a; a = u->getNextAttr())
-      if (!t.getAttributeByCode(a->code)) appendAttribute(text, *a);
-  for (const bool element : {false, true}) {
-    for (ReferenceDef* r = t.getFirstReference(); r; r = t.getNextReference())
-      if (r->element == element) appendReference(text, *r);
-    if (u)
-      for (ReferenceDef* r = u->getFirstReference(); r; r = u->getNextReference())
-        if (r->element == element && !t.getReferenceByCode(r->code)) appendReference(text, *r);
-  }
-}
-
 }  // namespace
 
 bool bzMergeProcess::mergeFiles() {
@@ -1306,76 +1260,12 @@ bool bzMergeProcess::mergeFiles() {
 }
 
 bool bzMergeProcess::mergeMetadata() {
-  mergeNS();
-  mergeNU();
-  mergeSP();
-  mergeST();
+  bzMergeMetadata merged(*fileMetadata[0], *fileMetadata[1]);
+  partResultFile->saveLinesToFile(merged.contexts());
+  partResultFile->saveLinesToFile(merged.userContexts());
+  partResultFile->saveLinesToFile(merged.attributes());
+  partResultFile->saveLinesToFile(merged.types());
   return true;
-}
-
-void bzMergeProcess::mergeNS() {
-  AnsiString text = "SWDE.w.2.00.(C) ZEDOR 2000;\r\nSN;\r\n";
-  ContextSection* a = fileMetadata[0]->getContextSection();
-  ContextSection* b = fileMetadata[1]->getContextSection();
-  for (ContextRecord* r = a->getFirstContext(); r; r = a->getNextContext())
-    appendContext(text, "NS", *r);
-  for (ContextRecord* r = b->getFirstContext(); r; r = b->getNextContext())
-    if (!a->getRecord(r->name)) appendContext(text, "NS", *r);
-  partResultFile->saveLinesToFile(text);
-}
-
-void bzMergeProcess::mergeNU() {
-  AnsiString text;
-  ContextSection* a = fileMetadata[0]->getContextSection();
-  ContextSection* b = fileMetadata[1]->getContextSection();
-  for (UsrContextRecord* r = a->getFirstUsrContext(); r; r = a->getNextUsrContext())
-    appendContext(text, "NU", *r);
-  for (UsrContextRecord* r = b->getFirstUsrContext(); r; r = b->getNextUsrContext())
-    if (!a->getUsrRecord(r->name)) appendContext(text, "NU", *r);
-  text += "SX;\r\n";
-  partResultFile->saveLinesToFile(text);
-}
-
-void bzMergeProcess::mergeSP() {
-  AnsiString text = "SP;\r\n";
-  AttribsSection* a = fileMetadata[0]->getAttribsSection();
-  AttribsSection* b = fileMetadata[1]->getAttribsSection();
-  auto attribute = [&](const AttribType& t) {
-    text += "B," + t.name + "," + t.type + "," + t.field3;
-    if (t.fieldCount == 5) text += "," + t.field4;
-    text += ";" + t.comment + kCrLf;
-  };
-  for (AttribType* t = a->getFirstAttributeType(); t; t = a->getNextAttributeType()) attribute(*t);
-  for (AttribType* t = b->getFirstAttributeType(); t; t = b->getNextAttributeType())
-    if (!a->isAttributeTypePresent(t->name)) attribute(*t);
-  auto relation = [&](const RelationType& r) { text += "W," + r.name + ";" + r.comment + kCrLf; };
-  for (RelationType* r = a->getFirstRelationType(); r; r = a->getNextRelationType()) relation(*r);
-  for (RelationType* r = b->getFirstRelationType(); r; r = b->getNextRelationType())
-    if (!a->isRelationTypePresent(r->name)) relation(*r);
-  text += "SX;\r\n";
-  partResultFile->saveLinesToFile(text);
-}
-
-void bzMergeProcess::mergeST() {
-  AnsiString text = "ST;\r\n";
-  TypesSection* a = fileMetadata[0]->getTypesSection();
-  TypesSection* b = fileMetadata[1]->getTypesSection();
-  for (RecordType* t = a->getFirstType(); t; t = a->getNextType()) {
-    // A type whose parts are merged is a plain object in the merged file.
-    const AnsiString& kind =
-        bzMergeRules::isMergedTypeName(t->name) ? AnsiString("RO") : t->baseType;
-    text += "TD," + t->name + "," + kind + ";" + t->comment + kCrLf;
-    appendGroups(text, *t, b->getType(t->name));
-    text += "X;\r\n";
-  }
-  for (RecordType* t = b->getFirstType(); t; t = b->getNextType()) {
-    if (a->isTypePresent(t->name)) continue;
-    text += "TD," + t->name + "," + t->baseType + ";" + t->comment + kCrLf;
-    appendGroups(text, *t, nullptr);
-    text += "X;\r\n";
-  }
-  text += "SX;\r\n";
-  partResultFile->saveLinesToFile(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -161,14 +161,9 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   bool parseRecordObject(RekordSW* record, mgFile* spool);
   bool makeNewRecordIds(mgObject& object);
 
-  // The merged SN, SP and ST sections of the part result, each handed to
-  // it in one write: every entry of the first model, then the entries of
-  // the second whose key the first lacks, each in the byte order of keys.
+  // The merged SN, SP and ST sections of the part result (bzMergeMetadata)
+  // written to it.
   bool mergeMetadata();
-  void mergeNS();
-  void mergeNU();
-  void mergeSP();
-  void mergeST();
   // Pairs the objects of both inputs and writes the SO section of the part
   // result; true also after a stop.
   bool mergeObjects();
