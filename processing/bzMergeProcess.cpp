@@ -40,6 +40,7 @@
 #include "platform/SideCheck.h"
 #include "processing/bzException.h"
 #include "processing/bzMergeMetadata.h"
+#include "processing/bzMergeReading.h"
 #include "semantics/Smerrors.h"
 #include "syntax/Sxcodes.h"
 #include "syntax/Sxlineblock.h"
@@ -143,82 +144,6 @@ class bzMergeProcess::PartResultCheck {
   plat::ComPtr<PlikSW> reader_;
   std::shared_ptr<plat::GrowingFile> growing_;
   SideCheck check_;  // last: its thread ends before the reader goes
-};
-
-// Builds one object from the lines of its record as the first pass takes
-// them: its header's fields, its key and its text parts. One per thread.
-class bzMergeProcess::ObjectBuilder {
- public:
-  explicit ObjectBuilder(const bzMergeProcess& p) : p_(p) {}
-
-  void start(mgObject& object, bzMergeRules::Reader reader) {
-    o_ = &object;
-    reader_ = reader;
-    geometry_ = reader == bzMergeRules::Reader::geometry;
-    inGeometry_ = keyFound_ = keySearch_ = false;
-    for (AnsiString& t : parts) t.clear();
-  }
-  // Takes the record's next line (header: its first); false at the
-  // record's end line, which is not taken.
-  bool line(const sxLine& l, bool header) {
-    using R = bzMergeRules::Reader;
-    const std::int32_t code = l.code;
-    if (code == lcX || code == lcXC) return false;
-    mgObject& object = *o_;
-    if (header) {
-      p_.fillObjectInfo(l, object);
-      keySearch_ = reader_ != R::another || bzMergeRules::anotherHasKey(object.objectType);
-    } else if (geometry_) {
-      switch (code) {
-        case lcGL:
-          inGeometry_ = true;
-          break;
-        case lcGX:
-          add(l, 0);
-          inGeometry_ = false;
-          break;
-        case lcD:
-          bzMergeRules::offerKeyLine(object, keyFound_, l.getFieldCount(), rawField(l, 1),
-                                     rawField(l, l.getFieldCount() - 1));
-          add(l, 1);
-          break;
-        case lcWG:
-        case lcWL:
-          add(l, 2);
-          break;
-        default:
-          break;
-      }
-      if (inGeometry_) add(l, 0);
-    } else {
-      if (code == lcD && keySearch_ && l.getFieldCount() > 0)
-        bzMergeRules::offerKeyLine(object, keyFound_, l.getFieldCount(), rawField(l, 1),
-                                   rawField(l, l.getFieldCount() - 1));
-      add(l, 0);
-    }
-    return true;
-  }
-  // The object's part; the text parts it parks: parked() of them.
-  void finish() { o_->part = geometry_ ? 0 : reader_ == bzMergeRules::Reader::description ? 1 : 2; }
-  int parked() const { return geometry_ ? mgObject::kParts : 1; }
-
-  AnsiString parts[mgObject::kParts];
-
- private:
-  // Appends the line as the spool keeps it to text part k.
-  void add(const sxLine& line, int k) {
-    const std::uint32_t n = line.getFieldCount();
-    fields_.clear();
-    for (std::uint32_t i = 0; i < n; ++i) fields_.push_back(p_.field(line, i));
-    p_.rules.appendLine(line.code, fields_.data(), fields_.size(), line.hasSemicolon != 0,
-                        line.comment, parts[k], o_->references[k]);
-  }
-
-  const bzMergeProcess& p_;
-  mgObject* o_ = nullptr;
-  bzMergeRules::Reader reader_ = bzMergeRules::Reader::another;
-  bool geometry_ = false, inGeometry_ = false, keyFound_ = false, keySearch_ = false;
-  std::vector<std::string_view> fields_;
 };
 
 bzMergeProcess::bzMergeProcess(RunKey key, bzFileList* fileList, bzReport* report,
@@ -1186,8 +1111,9 @@ bool bzMergeProcess::readObject(RekordSW* record, mgFile* spool, bzMergeRules::R
                     __LINE__);
   std::uint32_t count = 0;
   checkReaderStatus(record->dajIloscLinii(&count), kSource, __LINE__);
-  if (!builder_) builder_ = std::make_unique<ObjectBuilder>(*this);
-  ObjectBuilder& b = *builder_;
+  if (!reading_ || reading_->input().index != currentFile)
+    reading_ = std::make_unique<bzMergeReading>(rules, readingInput());
+  bzMergeReading& b = *reading_;
   b.start(*object, reader);
   for (std::uint32_t i = 0; i < count; ++i) {
     const sxLine* sound = soundLine(record, i);
@@ -1204,23 +1130,22 @@ bool bzMergeProcess::readObject(RekordSW* record, mgFile* spool, bzMergeRules::R
   b.finish();
   object->textStart = spool->position();
   for (int k = 0; k < b.parked(); ++k) {
-    object->setTextLength(k, b.parts[k].size());
-    spool->saveLinesToFile(b.parts[k]);
+    object->setTextLength(k, b.part(k).size());
+    spool->saveLinesToFile(b.part(k));
   }
   if (!makeNewRecordIds(*object)) return false;
   fileObjects[currentFile].push_back(std::move(object));
   return true;
 }
 
-void bzMergeProcess::fillObjectInfo(const sxLine& header, mgObject& object) const {
-  std::string_view fields[6];
-  const std::size_t n = std::min<std::size_t>(header.getFieldCount(), 6);
-  for (std::size_t i = 0; i < n; ++i) fields[i] = field(header, i);
-  bzMergeRules::setHeaderFields(object, fields, n);
-  if (!settings->skipComments) object.comment = header.comment;
-  object.lineNumber = header.lineNumber;
-  object.filePosition = header.position;
-  object.fileIndex = currentFile;
+bzMergeReading::Input bzMergeProcess::readingInput() const {
+  bzMergeReading::Input in;
+  in.index = currentFile;
+  in.format = static_cast<std::uint8_t>(fileType);
+  in.kind = currentKind;
+  in.skipComments = settings->skipComments;
+  in.skipWhiteChars = settings->skipWhiteChars;
+  return in;
 }
 
 bool bzMergeProcess::makeNewRecordIds(mgObject& object) {
@@ -1473,126 +1398,15 @@ bool readRange(plat::InputFile& input, std::uint64_t from, std::size_t length, s
 
 }  // namespace
 
-// What one chunk of the SO section gives: its objects in order, whether
-// each is of a type outside the catalogue, their text parts (offsets from
-// the chunk's start), and the line feeds read.
-struct bzMergeProcess::QuickChunk {
-  std::vector<std::unique_ptr<mgObject>> objects;
-  std::vector<std::uint8_t> uncatalogued;
-  // The first object the numbering refuses (its place and verdict); the
-  // numbers themselves are given in order as the chunk is taken over.
-  std::size_t refusedAt = SIZE_MAX;
-  bzMergeRules::Verdict refusal;
-  AnsiString text;
-  std::uint64_t lines = 0;
-};
-
 bool bzMergeProcess::quickChunk(const AnsiString& path, std::uint64_t from, std::uint64_t to,
                                 std::int32_t section, const bzMergeRules& verdicts,
-                                mgObjectBatch& made, QuickChunk& chunk) const {
+                                mgObjectBatch& made, bzMergeReading::Chunk& chunk) const {
   plat::InputFile input(path);
   // The thread's buffer serves chunk after chunk: its pages are made once.
   thread_local std::string buffer;
   if (!readRange(input, from, static_cast<std::size_t>(to - from), buffer)) return false;
-  const std::string_view bytes = buffer;
-  // The objects' text is about as long as the chunk's.
-  chunk.text.reserve(bytes.size());
-  sxLineParser parser(static_cast<std::uint8_t>(fileType));
-  // The lines' fields view the chunk's bytes, which outlive them.
-  parser.setKeepText(false);
-  sxLineValidator validator;
-  validator.format = static_cast<std::uint8_t>(fileType);
-  validator.section = static_cast<std::uint8_t>(section);
-  const counted_ptr<sxLine> line = std::make_shared<sxLine>(lcNone, 0);
-  ObjectBuilder b(*this);
-  bzMergeRules numbering = verdicts;  // its numbers are not kept
-  std::unique_ptr<mgObject> object;   // the one whose record is read
-  bool taking = false;                // its lines are still taken
-  auto endObject = [&] {
-    b.finish();
-    object->textStart = chunk.text.size();
-    for (int k = 0; k < b.parked(); ++k) {
-      object->setTextLength(k, b.parts[k].size());
-      chunk.text += b.parts[k];
-    }
-    if (chunk.refusedAt == SIZE_MAX) {
-      bzMergeRules::Verdict v = numbering.makeNewRecordIds(*object, currentKind);
-      if (!v.kept()) {
-        chunk.refusedAt = chunk.objects.size();
-        chunk.refusal = std::move(v);
-      }
-    }
-    chunk.objects.push_back(std::move(object));
-  };
-  auto startObject = [&](const sxLine& header) {
-    object = made.make();
-    const std::string_view type = header.getFieldCount() > 2 ? name(header, 2) : std::string_view();
-    bzMergeRules::Reader reader = bzMergeRules::readerOf(type);
-    const bool outside = reader == bzMergeRules::Reader::uncatalogued;
-    if (outside) reader = bzMergeRules::Reader::another;
-    chunk.uncatalogued.push_back(outside ? 1 : 0);
-    b.start(*object, reader);
-    b.line(header, true);
-    taking = true;
-  };
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t next = 0;
-    const std::string_view raw = rawLineAt(bytes, at, next);
-    counted_ptr<sxError> error;
-    line->reset(lcNone, chunk.lines + 1);
-    parser.parse(raw, *line, static_cast<std::uint8_t>(section), error);
-    if (error) return false;
-    line->position = from + at;
-    // Of the field rules, only the joining of a line's free text into its
-    // last field changes what the merge reads; the rules themselves are the
-    // reader's check's, which keeps nothing of this unless it finds nothing.
-    // The rarer lines that join on a condition go through the rules whole.
-    switch (line->code) {
-      case lcD:
-      case lcES:
-        line->mergeFields(3);
-        break;
-      case lcE:
-      case lcNK:
-      case lcNS:
-      case lcNU:
-        validator.validate(line, error);
-        if (error) return false;
-        break;
-      default:
-        break;
-    }
-    line->syntaxOk = 1;
-    line->contextOk = 1;
-    at = next;
-    ++chunk.lines;
-    const sxEventKind kind = eventKindOf(line->code).value_or(ekNone);
-    if (!object) {
-      switch (kind) {
-        case ekRecordStart:
-          startObject(*line);
-          break;
-        case ekOneLineRecord:
-          startObject(*line);
-          endObject();
-          break;
-        case ekFileEnd:
-        case ekSectionStart:
-        case ekSectionEnd:
-          return false;  // the chunk was to hold records only
-        default:
-          break;  // a free line between records: no record's
-      }
-      continue;
-    }
-    if (!belongsToRecord(kind)) return false;
-    // While comments are skipped, comment and empty lines are none of the
-    // record's.
-    const bool counts = !settings->skipComments || (line->code != lcC && line->code != lcEmpty);
-    if (taking && counts && !b.line(*line, false)) taking = false;
-    if (kind == ekRecordEnd) endObject();
-  }
-  return !object;
+  bzMergeReading reading(verdicts, readingInput());
+  return reading.readChunk(buffer, from, section, verdicts, made, chunk);
 }
 
 // The first pass's quick way: the input's SO section read straight from the
@@ -1729,7 +1543,7 @@ bzMergeProcess::Quick bzMergeProcess::quickSectionSO(mgFile* spool, std::int32_t
   std::vector<Finding> held;
   bool refused = false;  // an object the numbering refused ends the pass
   std::uint64_t lineBase = firstLine;
-  std::vector<QuickChunk> out(chunks);
+  std::vector<bzMergeReading::Chunk> out(chunks);
   // Where each chunk's objects went in the list, and what they take from
   // the chunks before them.
   struct Placed {
@@ -1765,7 +1579,7 @@ bzMergeProcess::Quick bzMergeProcess::quickSectionSO(mgFile* spool, std::int32_t
         }
       },
       [&](std::size_t k) {
-        QuickChunk& c = out[k];
+        bzMergeReading::Chunk& c = out[k];
         // The findings of the chunk's objects, up to one the numbering
         // refuses; the objects themselves are placed after it below.
         // After an object the numbering refused, nothing more is taken.
@@ -1796,7 +1610,7 @@ bzMergeProcess::Quick bzMergeProcess::quickSectionSO(mgFile* spool, std::int32_t
         spool->saveLinesToFile(c.text);
         lineBase += c.lines;
         texts.give(c.text);
-        c = QuickChunk();
+        c = bzMergeReading::Chunk();
         state->setProcessPosition(starts[k + 1]);
         state->setRecordsNumber(recordsCount);
       },

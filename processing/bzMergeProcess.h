@@ -43,6 +43,7 @@
 #include "platform/Exception.h"
 #include "platform/Export.h"
 #include "platform/LargeMemory.h"
+#include "processing/bzMergeReading.h"
 #include "processing/bzMergeRules.h"
 #include "processing/bzProcessThread.h"
 
@@ -149,14 +150,11 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // process's reader stands). refused: an object the numbering refuses
   // ends the pass, its error written.
   Quick quickSectionSO(mgFile* spool, std::int32_t section);
-  struct QuickChunk;
-  // The records of bytes [from, to) into chunk; false when a line is not one
-  // a record walk over a sound file reads so.
-  // verdicts: the rules whose verdicts on each object (not its number) the
-  // numbering in order will keep; made: where the objects' memory comes from.
+  // The records of bytes [from, to) of the input at path into chunk
+  // (bzMergeReading::readChunk); false also when the bytes cannot be read.
   bool quickChunk(const AnsiString& path, std::uint64_t from, std::uint64_t to,
                   std::int32_t section, const bzMergeRules& verdicts, mgObjectBatch& made,
-                  QuickChunk& chunk) const;
+                  bzMergeReading::Chunk& chunk) const;
   // Reads one SO record; false ends the first pass as a failure.
   bool parseRecordObject(RekordSW* record, mgFile* spool);
   bool makeNewRecordIds(mgObject& object);
@@ -329,9 +327,11 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
 
   // Reads one object with the reader its type takes.
   bool readObject(RekordSW* record, mgFile* spool, bzMergeRules::Reader reader);
-  void fillObjectInfo(const sxLine& header, mgObject& object) const;
-  class ObjectBuilder;
-  std::unique_ptr<ObjectBuilder> builder_;  // the first pass's, made at its first object
+  // What the reading of the open input's objects takes from it and the
+  // settings.
+  bzMergeReading::Input readingInput() const;
+  // The record walk's, made at its first object of an input.
+  std::unique_ptr<bzMergeReading> reading_;
   // Line index of record, checked; null (with the error written) when the
   // reader reports it.
   plat::ComPtr<LiniaSW> takeLine(RekordSW* record, std::uint32_t index, bool& reported);
