@@ -1409,6 +1409,137 @@ bool bzMergeProcess::quickChunk(const AnsiString& path, std::uint64_t from, std:
   return reading.readChunk(buffer, from, section, verdicts, made, chunk);
 }
 
+namespace {
+
+// Where the records of an input's SO section lie: from soStart (the line
+// after the section's start line, numbered firstLine) to sxStart (the
+// section's end line).
+struct RecordsSpan {
+  std::uint64_t soStart = 0;
+  std::uint64_t firstLine = 0;
+  std::uint64_t sxStart = 0;
+};
+
+// The section's first record follows its first "SO" line: looked for in the
+// input's head, the longer the further it is. False when it is not found
+// where the sections before the objects could end.
+bool findRecordsStart(plat::InputFile& input, std::uint64_t size, RecordsSpan& span) {
+  std::string window;
+  for (std::uint64_t length = std::uint64_t{1} << 20;; length *= 4) {
+    if (!readRange(input, 0, static_cast<std::size_t>(std::min(length, size)), window))
+      return false;
+    std::uint64_t n = 1;
+    for (std::size_t at = 0, next = 0; at < window.size(); at = next, ++n) {
+      const std::string_view ident = identOfRaw(rawLineAt(window, at, next));
+      if (next > window.size() || (next == window.size() && window.back() != '\n')) break;
+      if (ident == "SO") {
+        span.soStart = next;
+        span.firstLine = n + 1;
+        break;
+      }
+    }
+    if (span.soStart != 0) return true;
+    // The sections before the objects are short.
+    if (length >= size || length >= (std::uint64_t{64} << 20)) return false;
+  }
+}
+
+// The records end at the input's last "SX" line, after which only the end
+// line and blank lines may come. False when the tail is not so.
+bool findRecordsEnd(plat::InputFile& input, std::uint64_t size, RecordsSpan& span) {
+  std::string window;
+  const std::uint64_t tailFrom = size - std::min<std::uint64_t>(size - span.soStart, 64 * 1024);
+  if (!readRange(input, tailFrom, static_cast<std::size_t>(size - tailFrom), window)) return false;
+  std::size_t end = window.size();
+  for (int seen = 0; seen < 8 && end > 0; ++seen) {
+    std::size_t lineEnd = end;
+    if (window[lineEnd - 1] == '\n') --lineEnd;
+    std::size_t start = lineEnd == 0 ? std::string::npos : window.rfind('\n', lineEnd - 1);
+    if (start == std::string::npos) {
+      if (tailFrom != span.soStart) break;  // the line may start before the window
+      start = 0;
+    } else {
+      ++start;
+    }
+    const std::string_view ident =
+        identOfRaw(std::string_view(window).substr(start, lineEnd - start));
+    if (ident == "SX" || ident == "SXC") {
+      span.sxStart = tailFrom + start;
+      break;
+    }
+    if (!ident.empty() && ident != "SWDEX" && ident != "SWDEXC") return false;
+    end = start;
+  }
+  return span.sxStart != 0 && span.sxStart >= span.soStart;
+}
+
+// The records cut into chunks of whole records, each ending after a
+// record's end line about kQuickChunkBytes after its start: their starts,
+// then the records' end. False when no record end is found near where a
+// chunk is to end.
+bool cutIntoChunks(plat::InputFile& input, const RecordsSpan& span,
+                   std::vector<std::uint64_t>& starts) {
+  std::string window;
+  starts.assign(1, span.soStart);
+  for (;;) {
+    const std::uint64_t from = starts.back() + kQuickChunkBytes;
+    if (from >= span.sxStart) break;
+    std::uint64_t boundary = 0;
+    for (std::uint64_t length = 256 * 1024; boundary == 0; length *= 2) {
+      if (length > (std::uint64_t{16} << 20)) return false;
+      const std::uint64_t take = std::min(length, span.sxStart - from);
+      if (!readRange(input, from, static_cast<std::size_t>(take), window)) return false;
+      std::size_t at = window.find('\n');
+      if (at != std::string::npos) {
+        std::size_t next = 0;
+        for (++at; at < window.size(); at = next) {
+          const std::string_view ident = identOfRaw(rawLineAt(window, at, next));
+          if (next > window.size() || (next == window.size() && window.back() != '\n')) break;
+          if (ident == "X" || ident == "XC") {
+            boundary = from + next;
+            break;
+          }
+        }
+      }
+      if (boundary == 0 && take < length) boundary = span.sxStart;  // no record end before the end
+    }
+    if (boundary >= span.sxStart) break;
+    starts.push_back(boundary);
+  }
+  starts.push_back(span.sxStart);
+  return true;
+}
+
+}  // namespace
+
+// What the quick way has taken over of an input's SO section, with what it
+// was before, to go back to, and the findings held back until the reader's
+// check says whether what was taken stands.
+struct bzMergeProcess::QuickTaking {
+  QuickTaking(std::size_t objects, const bzMergeRules& rules, std::uint64_t records,
+              std::uint64_t firstLine)
+      : objectsBefore(objects), rulesBefore(rules), recordsBefore(records), lineBase(firstLine) {}
+
+  const std::size_t objectsBefore;
+  const bzMergeRules rulesBefore;
+  const std::uint64_t recordsBefore;
+  struct Finding {
+    std::uint64_t lineNumber, position;
+    int code;
+    AnsiString text;
+  };
+  std::vector<Finding> held;
+  bool refused = false;    // an object the numbering refused ends the pass
+  std::uint64_t lineBase;  // the number of the next chunk's first line
+  // Where each chunk's objects went in the list, and what they take from
+  // the chunks before them.
+  struct Placed {
+    std::size_t first;
+    std::uint64_t lineBase, spoolBase;
+  };
+  std::vector<Placed> placed;
+};
+
 // The first pass's quick way: the input's SO section read straight from the
 // file in large chunks on every core, its objects made and numbered in order
 // as the record walk (parseSectionSO) makes them, which it must equal. It is
@@ -1427,131 +1558,65 @@ bzMergeProcess::Quick bzMergeProcess::quickSectionSO(mgFile* spool, std::int32_t
   }
   plat::InputFile& input = *opened;
   if (input.size() == 0 || input.size() != fileSize) return Quick::declined;
-  const std::uint64_t size = input.size();
-  std::string window;
-
-  // The section's first record follows its first "SO" line: looked for in
-  // the input's head, the longer the further it is.
-  std::uint64_t soStart = 0;
-  std::uint64_t firstLine = 0;  // number of the line at soStart
-  for (std::uint64_t length = std::uint64_t{1} << 20;; length *= 4) {
-    if (!readRange(input, 0, static_cast<std::size_t>(std::min(length, size)), window))
-      return Quick::declined;
-    std::uint64_t n = 1;
-    for (std::size_t at = 0, next = 0; at < window.size(); at = next, ++n) {
-      const std::string_view ident = identOfRaw(rawLineAt(window, at, next));
-      if (next > window.size() || (next == window.size() && window.back() != '\n')) break;
-      if (ident == "SO") {
-        soStart = next;
-        firstLine = n + 1;
-        break;
-      }
-    }
-    if (soStart != 0) break;
-    // The sections before the objects are short.
-    if (length >= size || length >= (std::uint64_t{64} << 20)) return Quick::declined;
-  }
-  // Its records end at the input's last "SX" line, after which only the
-  // end line and blank lines may come.
-  std::uint64_t sxStart = 0;
-  {
-    const std::uint64_t tailFrom = size - std::min<std::uint64_t>(size - soStart, 64 * 1024);
-    if (!readRange(input, tailFrom, static_cast<std::size_t>(size - tailFrom), window))
-      return Quick::declined;
-    std::size_t end = window.size();
-    for (int seen = 0; seen < 8 && end > 0; ++seen) {
-      std::size_t lineEnd = end;
-      if (window[lineEnd - 1] == '\n') --lineEnd;
-      std::size_t start = lineEnd == 0 ? std::string::npos : window.rfind('\n', lineEnd - 1);
-      if (start == std::string::npos) {
-        if (tailFrom != soStart) break;  // the line may start before the window
-        start = 0;
-      } else {
-        ++start;
-      }
-      const std::string_view ident =
-          identOfRaw(std::string_view(window).substr(start, lineEnd - start));
-      if (ident == "SX" || ident == "SXC") {
-        sxStart = tailFrom + start;
-        break;
-      }
-      if (!ident.empty() && ident != "SWDEX" && ident != "SWDEXC") return Quick::declined;
-      end = start;
-    }
-  }
-  if (sxStart == 0 || sxStart < soStart) return Quick::declined;
-
-  // Chunks of whole records: each ends after a record's end line.
-  std::vector<std::uint64_t> starts{soStart};
-  for (;;) {
-    const std::uint64_t from = starts.back() + kQuickChunkBytes;
-    if (from >= sxStart) break;
-    std::uint64_t boundary = 0;
-    for (std::uint64_t length = 256 * 1024; boundary == 0; length *= 2) {
-      if (length > (std::uint64_t{16} << 20)) return Quick::declined;
-      const std::uint64_t take = std::min(length, sxStart - from);
-      if (!readRange(input, from, static_cast<std::size_t>(take), window)) return Quick::declined;
-      std::size_t at = window.find('\n');
-      if (at != std::string::npos) {
-        std::size_t next = 0;
-        for (++at; at < window.size(); at = next) {
-          const std::string_view ident = identOfRaw(rawLineAt(window, at, next));
-          if (next > window.size() || (next == window.size() && window.back() != '\n')) break;
-          if (ident == "X" || ident == "XC") {
-            boundary = from + next;
-            break;
-          }
-        }
-      }
-      if (boundary == 0 && take < length) boundary = sxStart;  // no record end before the end
-    }
-    if (boundary >= sxStart) break;
-    starts.push_back(boundary);
-  }
-  starts.push_back(sxStart);
-  const std::size_t chunks = starts.size() - 1;
+  RecordsSpan span;
+  std::vector<std::uint64_t> starts;
+  if (!findRecordsStart(input, input.size(), span) || !findRecordsEnd(input, input.size(), span) ||
+      !cutIntoChunks(input, span, starts))
+    return Quick::declined;
 
   // The reader checks the whole input in blocks meanwhile; what the chunks
   // give is kept only when it finds nothing.
-  SideCheck checker([&](const std::atomic<bool>& giveUp) {
-    try {
-      plat::ComPtr<PlikSW> reader(new PlikSW());
-      reader->limitBlockThreads(besideThreads());
-      if (reader->otworz(path, 1) != plat::S_OK) return false;
-      sxLineBlock block;
-      for (;;) {
-        if (giveUp.load() || isTerminated()) return false;
-        const HRESULT hr = reader->dajBlokLinii(&block);
-        if (hr != plat::S_OK || !block.findings.empty())
-          return hr == plat::S_FALSE && block.findings.empty();
-      }
-    } catch (...) {
-      return false;
-    }
-  });
+  SideCheck checker(
+      [&](const std::atomic<bool>& giveUp) { return blockCheckFindsNothing(path, giveUp); });
+  QuickTaking taking(fileObjects[currentFile].size(), rules, recordsCount, span.firstLine);
+  const bool read = readQuickChunks(path, section, starts, taking, spool);
+  numberQuickObjects(taking);
+  if (!read && !taking.refused) checker.giveUp();
+  const bool clean = checker.verdict();
+  if (isTerminated()) return Quick::done;  // the pass ends as stopped
+  if ((!read && !taking.refused) || !clean) {
+    // Back to where the reader stands: its walk reads the section.
+    fileObjects[currentFile].resize(taking.objectsBefore);
+    rules = taking.rulesBefore;
+    recordsCount = taking.recordsBefore;
+    return Quick::declined;
+  }
+  for (const QuickTaking::Finding& f : taking.held) {
+    addToReport(f.code, rmError, currentFile, mgError::rsSO,
+                static_cast<std::int64_t>(f.lineNumber), static_cast<std::int64_t>(f.position),
+                f.text);
+    ++current.errors;
+    ++totalErrors;
+  }
+  if (taking.refused) return Quick::refused;
+  state->setProcessPosition(fileSize);
+  return Quick::done;
+}
 
-  // What is taken over until the check says so: kept as it was before, to
-  // go back to.
-  const std::size_t objectsBefore = fileObjects[currentFile].size();
-  const bzMergeRules rulesBefore = rules;
-  const std::uint64_t recordsBefore = recordsCount;
-  struct Finding {
-    std::uint64_t lineNumber, position;
-    int code;
-    AnsiString text;
-  };
-  std::vector<Finding> held;
-  bool refused = false;  // an object the numbering refused ends the pass
-  std::uint64_t lineBase = firstLine;
+bool bzMergeProcess::blockCheckFindsNothing(const AnsiString& path,
+                                            const std::atomic<bool>& giveUp) const {
+  try {
+    plat::ComPtr<PlikSW> reader(new PlikSW());
+    reader->limitBlockThreads(besideThreads());
+    if (reader->otworz(path, 1) != plat::S_OK) return false;
+    sxLineBlock block;
+    for (;;) {
+      if (giveUp.load() || isTerminated()) return false;
+      const HRESULT hr = reader->dajBlokLinii(&block);
+      if (hr != plat::S_OK || !block.findings.empty())
+        return hr == plat::S_FALSE && block.findings.empty();
+    }
+  } catch (...) {
+    return false;
+  }
+}
+
+bool bzMergeProcess::readQuickChunks(const AnsiString& path, std::int32_t section,
+                                     const std::vector<std::uint64_t>& starts, QuickTaking& taking,
+                                     mgFile* spool) {
+  const std::size_t chunks = starts.size() - 1;
   std::vector<bzMergeReading::Chunk> out(chunks);
-  // Where each chunk's objects went in the list, and what they take from
-  // the chunks before them.
-  struct Placed {
-    std::size_t first;
-    std::uint64_t lineBase, spoolBase;
-  };
-  std::vector<Placed> placed;
-  placed.reserve(chunks);
+  taking.placed.reserve(chunks);
   // The two inputs are read at once, each checked beside its reading: each
   // input's objects are made on half the cores, so that neither check,
   // whose pass in order cannot be shared out, waits for a core.
@@ -1561,7 +1626,7 @@ bzMergeProcess::Quick bzMergeProcess::quickSectionSO(mgFile* spool, std::int32_t
   // after chunk: what a chunk leaves of a run is the next one's, not given
   // back (each object of it touched, under the slabs' lock) at its end.
   Pool<std::unique_ptr<mgObjectBatch>> batches;
-  const bool read = runInOrder(
+  return runInOrder(
       chunks,
       [&](std::size_t k) {
         try {
@@ -1573,93 +1638,80 @@ bzMergeProcess::Quick bzMergeProcess::quickSectionSO(mgFile* spool, std::int32_t
             std::unique_ptr<mgObjectBatch>& batch;
             ~Back() { pool.give(batch); }
           } back{batches, batch};
-          return quickChunk(path, starts[k], starts[k + 1], section, rulesBefore, *batch, out[k]);
+          return quickChunk(path, starts[k], starts[k + 1], section, taking.rulesBefore, *batch,
+                            out[k]);
         } catch (...) {
           return false;
         }
       },
       [&](std::size_t k) {
-        bzMergeReading::Chunk& c = out[k];
-        // The findings of the chunk's objects, up to one the numbering
-        // refuses; the objects themselves are placed after it below.
-        // After an object the numbering refused, nothing more is taken.
-        std::size_t taken = refused ? 0 : c.objects.size();
-        bool refusedHere = false;
-        for (std::size_t j = 0; j < taken; ++j) {
-          if (!c.uncatalogued[j] && j != c.refusedAt) continue;
-          const mgObject& o = *c.objects[j];
-          const std::uint64_t lineNumber = o.lineNumber + lineBase - 1;
-          if (c.uncatalogued[j]) {
-            const TVarRec args[] = {TVarRec(std::string_view(o.objectType))};
-            held.push_back({lineNumber, o.filePosition, meObjectNotInCatalogue,
-                            mgError(meObjectNotInCatalogue, args, 0).message});
-          }
-          if (j == c.refusedAt) {
-            held.push_back({lineNumber, o.filePosition, c.refusal.code, c.refusal.message});
-            refused = refusedHere = true;
-            taken = j;
-            break;
-          }
-        }
-        recordsCount += refusedHere ? taken + 1 : taken;
-        auto& list = fileObjects[currentFile];
-        placed.push_back({list.size(), lineBase, spool->position()});
-        list.insert(
-            list.end(), std::make_move_iterator(c.objects.begin()),
-            std::make_move_iterator(c.objects.begin() + static_cast<std::ptrdiff_t>(taken)));
-        spool->saveLinesToFile(c.text);
-        lineBase += c.lines;
-        texts.give(c.text);
-        c = bzMergeReading::Chunk();
-        state->setProcessPosition(starts[k + 1]);
-        state->setRecordsNumber(recordsCount);
+        takeQuickChunk(out[k], starts[k + 1], taking, spool);
+        texts.give(out[k].text);
+        out[k] = bzMergeReading::Chunk();
       },
-      [&] { return refused || isTerminated(); }, false, builders);
+      [&] { return taking.refused || isTerminated(); }, false, builders);
+}
+
+void bzMergeProcess::takeQuickChunk(bzMergeReading::Chunk& c, std::uint64_t end,
+                                    QuickTaking& taking, mgFile* spool) {
+  // The findings of the chunk's objects, up to one the numbering refuses;
+  // the objects themselves are placed after it below. After an object the
+  // numbering refused, nothing more is taken.
+  std::size_t taken = taking.refused ? 0 : c.objects.size();
+  bool refusedHere = false;
+  for (std::size_t j = 0; j < taken; ++j) {
+    if (!c.uncatalogued[j] && j != c.refusedAt) continue;
+    const mgObject& o = *c.objects[j];
+    const std::uint64_t lineNumber = o.lineNumber + taking.lineBase - 1;
+    if (c.uncatalogued[j]) {
+      const TVarRec args[] = {TVarRec(std::string_view(o.objectType))};
+      taking.held.push_back({lineNumber, o.filePosition, meObjectNotInCatalogue,
+                             mgError(meObjectNotInCatalogue, args, 0).message});
+    }
+    if (j == c.refusedAt) {
+      taking.held.push_back({lineNumber, o.filePosition, c.refusal.code, c.refusal.message});
+      taking.refused = refusedHere = true;
+      taken = j;
+      break;
+    }
+  }
+  recordsCount += refusedHere ? taken + 1 : taken;
+  auto& list = fileObjects[currentFile];
+  taking.placed.push_back({list.size(), taking.lineBase, spool->position()});
+  list.insert(list.end(), std::make_move_iterator(c.objects.begin()),
+              std::make_move_iterator(c.objects.begin() + static_cast<std::ptrdiff_t>(taken)));
+  spool->saveLinesToFile(c.text);
+  taking.lineBase += c.lines;
+  state->setProcessPosition(end);
+  state->setRecordsNumber(recordsCount);
+}
+
+void bzMergeProcess::numberQuickObjects(const QuickTaking& taking) {
   // What each chunk's objects take from the chunks before them, given on
   // every core: the numbers of their lines, the place of their text in the
   // spool and their new record identifiers, in the order of the list.
-  {
-    auto& list = fileObjects[currentFile];
-    const std::uint64_t firstId = rules.nextRecordId();
-    runInOrder(
-        placed.size(),
-        [&](std::size_t k) {
-          const Placed& at = placed[k];
-          const std::size_t end = k + 1 < placed.size() ? placed[k + 1].first : list.size();
-          char digits[24];
-          for (std::size_t i = at.first; i < end; ++i) {
-            mgObject& o = *list[i];
-            o.lineNumber += at.lineBase - 1;
-            o.textStart += at.spoolBase;
-            const auto last =
-                std::to_chars(digits, digits + sizeof digits, firstId + (i - objectsBefore)).ptr;
-            o.newRecordId = std::string_view(digits, static_cast<std::size_t>(last - digits));
-          }
-          return true;
-        },
-        [](std::size_t) {}, neverStop);
-    rules.takeRecordIds(list.size() - objectsBefore);
-  }
-  if (!read && !refused) checker.giveUp();
-  const bool clean = checker.verdict();
-  if (isTerminated()) return Quick::done;  // the pass ends as stopped
-  if ((!read && !refused) || !clean) {
-    // Back to where the reader stands: its walk reads the section.
-    fileObjects[currentFile].resize(objectsBefore);
-    rules = rulesBefore;
-    recordsCount = recordsBefore;
-    return Quick::declined;
-  }
-  for (const Finding& f : held) {
-    addToReport(f.code, rmError, currentFile, mgError::rsSO,
-                static_cast<std::int64_t>(f.lineNumber), static_cast<std::int64_t>(f.position),
-                f.text);
-    ++current.errors;
-    ++totalErrors;
-  }
-  if (refused) return Quick::refused;
-  state->setProcessPosition(fileSize);
-  return Quick::done;
+  auto& list = fileObjects[currentFile];
+  const std::vector<QuickTaking::Placed>& placed = taking.placed;
+  const std::uint64_t firstId = rules.nextRecordId();
+  runInOrder(
+      placed.size(),
+      [&](std::size_t k) {
+        const QuickTaking::Placed& at = placed[k];
+        const std::size_t end = k + 1 < placed.size() ? placed[k + 1].first : list.size();
+        char digits[24];
+        for (std::size_t i = at.first; i < end; ++i) {
+          mgObject& o = *list[i];
+          o.lineNumber += at.lineBase - 1;
+          o.textStart += at.spoolBase;
+          const auto last =
+              std::to_chars(digits, digits + sizeof digits, firstId + (i - taking.objectsBefore))
+                  .ptr;
+          o.newRecordId = std::string_view(digits, static_cast<std::size_t>(last - digits));
+        }
+        return true;
+      },
+      [](std::size_t) {}, neverStop);
+  rules.takeRecordIds(list.size() - taking.objectsBefore);
 }
 
 // ---------------------------------------------------------------------------

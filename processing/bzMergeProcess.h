@@ -150,6 +150,20 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // process's reader stands). refused: an object the numbering refuses
   // ends the pass, its error written.
   Quick quickSectionSO(mgFile* spool, std::int32_t section);
+  // The quick way's steps: what it has taken over (and what to go back
+  // to); the reader's check of the input at path in blocks (true when it
+  // finds nothing); the chunks between starts made on every core and taken
+  // over in order (false when one is declined, or after a stop or a
+  // refusal); one chunk taken over, its records ending at byte end; and the
+  // numbers the objects taken over get from the chunks before theirs.
+  struct QuickTaking;
+  bool blockCheckFindsNothing(const AnsiString& path, const std::atomic<bool>& giveUp) const;
+  bool readQuickChunks(const AnsiString& path, std::int32_t section,
+                       const std::vector<std::uint64_t>& starts, QuickTaking& taking,
+                       mgFile* spool);
+  void takeQuickChunk(bzMergeReading::Chunk& chunk, std::uint64_t end, QuickTaking& taking,
+                      mgFile* spool);
+  void numberQuickObjects(const QuickTaking& taking);
   // The records of bytes [from, to) of the input at path into chunk
   // (bzMergeReading::readChunk); false also when the bytes cannot be read.
   bool quickChunk(const AnsiString& path, std::uint64_t from, std::uint64_t to,

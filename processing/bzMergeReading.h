@@ -75,6 +75,8 @@ class OLVCORE_API bzMergeReading {
   // The records of bytes (whole records of section, which start at byte
   // from of the input) into chunk; false when a line is not one a record
   // walk over a sound file reads so, or the bytes are not whole records.
+  // It is for speed alone: the record walk is the reference, and the
+  // quick-way tests prove over random inputs that both give the same.
   // verdicts: the rules whose verdicts on each object (not its number) the
   // numbering in order will keep; made: where the objects' memory comes
   // from.
