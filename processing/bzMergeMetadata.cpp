@@ -11,12 +11,24 @@
 #include "metadata/Typessection.h"
 #include "metadata/Usrcontextrecord.h"
 #include "processing/bzMergeRules.h"
+#include "syntax/Sxline.h"
 
 namespace swde {
 
 namespace {
 
 const char* const kCrLf = "\r\n";
+
+std::string_view rawField(const sxLine& line, std::size_t i) {
+  const sxLineField* f = line.getField(i);
+  return f ? std::string_view(f->text) : std::string_view();
+}
+
+// Identifiers (names of types, attributes, relations, keys) are always
+// compared trimmed.
+std::string_view name(const sxLine& line, std::size_t i) {
+  return plat::TrimView(rawField(line, i));
+}
 
 // One context line of the SN section.
 template <class Record>
@@ -66,6 +78,83 @@ void appendGroups(AnsiString& text, RecordType& t, RecordType* u) {
 }
 
 }  // namespace
+
+std::string_view bzMergeMetadata::Filler::field(const sxLine& line, std::size_t i) const {
+  const std::string_view f = rawField(line, i);
+  return skipWhiteChars_ ? plat::TrimView(f) : f;
+}
+
+void bzMergeMetadata::Filler::contextLine(const sxLine& l) {
+  if ((l.code != lcNS && l.code != lcNU) || l.getFieldCount() < 2) return;
+  // The last field holds the value, the ";" and the comment.
+  const std::string_view first = name(l, 1);
+  const auto text = bzMergeRules::splitFreeText(rawField(l, l.getFieldCount() - 1));
+  const std::string_view value = skipWhiteChars_ ? plat::TrimView(text.value) : text.value;
+  const AnsiString key = bzMergeRules::contextKey(first, value);
+  auto fill = [&](auto* r) {
+    if (!r) return;  // the first of equal keys stays
+    r->firstValue = first;
+    r->lastValue = value;
+    if (!skipComments_) r->comment = text.comment;
+  };
+  ContextSection* contexts = model_.getContextSection();
+  if (l.code == lcNS)
+    fill(contexts->addRecord(key));
+  else
+    fill(contexts->addUsrRecord(key));
+}
+
+void bzMergeMetadata::Filler::attributeLine(const sxLine& l) {
+  AttribsSection* attribs = model_.getAttribsSection();
+  const std::uint32_t n = l.getFieldCount();
+  if (l.code == lcB && n >= 2) {
+    AttribType* a = attribs->addAttribute(AnsiString(name(l, 1)));
+    if (!a) return;
+    a->type = field(l, 2);
+    a->fieldCount = static_cast<int>(n);
+    if (n > 3) a->field3 = field(l, 3);
+    if (n > 4) a->field4 = field(l, 4);
+    if (!skipComments_) a->comment = l.comment;
+  } else if (l.code == lcW && n >= 2) {
+    RelationType* r = attribs->addRelation(bzMergeRules::relationRename(name(l, 1)));
+    if (r && !skipComments_) r->comment = l.comment;
+  }
+}
+
+RecordType* bzMergeMetadata::Filler::typeLine(const sxLine& line) {
+  const std::string_view asRead = name(line, 1);
+  RecordType* type = model_.getTypesSection()->addType(
+      bzMergeRules::typeRename(asRead), AnsiString(name(line, 2)), AnsiString(asRead));
+  if (type && !skipComments_) type->comment = line.comment;
+  return type;
+}
+
+void bzMergeMetadata::Filler::attributeGroup(RecordType& type, const Group& g) {
+  AttributeDef* a = type.addAttribute(g.code, g.key);
+  if (!a) return;
+  a->multiple = g.flagged;
+  if (!skipComments_)
+    for (const AnsiString& c : g.comments) a->addComment(c);
+}
+
+void bzMergeMetadata::Filler::elementGroup(RecordType& type, const Group& g) {
+  ReferenceDef* r = type.addReference(bzMergeRules::relationRename(g.code), AnsiString());
+  if (!r) return;
+  r->multiple = !g.flagged;  // WP: a single component
+  r->element = true;
+  if (!skipComments_) {
+    r->addComment(g.comments[0]);
+    r->addComment(g.comments[1]);
+  }
+}
+
+void bzMergeMetadata::Filler::relationGroup(RecordType& type, const Group& g) {
+  ReferenceDef* r = type.addReference(bzMergeRules::relationRename(g.code), g.key);
+  if (!r) return;
+  r->multiple = g.flagged;
+  if (!skipComments_)
+    for (const AnsiString& c : g.comments) r->addComment(c);
+}
 
 AnsiString bzMergeMetadata::contexts() {
   AnsiString text = "SWDE.w.2.00.(C) ZEDOR 2000;\r\nSN;\r\n";

@@ -22,15 +22,6 @@
 #include <unordered_map>
 
 #include "merge/Mgwalk.h"
-#include "metadata/Attribssection.h"
-#include "metadata/Attribtype.h"
-#include "metadata/Attributedef.h"
-#include "metadata/Contextrecord.h"
-#include "metadata/Contextsection.h"
-#include "metadata/Referencedef.h"
-#include "metadata/Relationtype.h"
-#include "metadata/Typessection.h"
-#include "metadata/Usrcontextrecord.h"
 #include "platform/CodePage.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -867,49 +858,22 @@ bool bzMergeProcess::eachLine(RekordSW* record, Body body) {
 // ---------------------------------------------------------------------------
 // Metadata sections
 
+bzMergeMetadata::Filler bzMergeProcess::metadataFiller() {
+  return bzMergeMetadata::Filler(*fileMetadata[currentFile], settings->skipComments,
+                                 settings->skipWhiteChars);
+}
+
 bool bzMergeProcess::parseSectionSN(PlikSW* reader) {
-  ContextSection* contexts = fileMetadata[currentFile]->getContextSection();
+  bzMergeMetadata::Filler model = metadataFiller();
   return walkRecords(reader, [&](RekordSW* record) {
-    return eachLine(record, [&](const sxLine& l) {
-      if ((l.code != lcNS && l.code != lcNU) || l.getFieldCount() < 2) return;
-      // The last field holds the value, the ";" and the comment.
-      const std::string_view first = name(l, 1);
-      const auto text = bzMergeRules::splitFreeText(rawField(l, l.getFieldCount() - 1));
-      const std::string_view value =
-          settings->skipWhiteChars ? plat::TrimView(text.value) : text.value;
-      const AnsiString key = bzMergeRules::contextKey(first, value);
-      auto fill = [&](auto* r) {
-        if (!r) return;  // the first of equal keys stays
-        r->firstValue = first;
-        r->lastValue = value;
-        if (!settings->skipComments) r->comment = text.comment;
-      };
-      if (l.code == lcNS)
-        fill(contexts->addRecord(key));
-      else
-        fill(contexts->addUsrRecord(key));
-    });
+    return eachLine(record, [&](const sxLine& l) { model.contextLine(l); });
   });
 }
 
 bool bzMergeProcess::parseSectionSP(PlikSW* reader) {
-  AttribsSection* attribs = fileMetadata[currentFile]->getAttribsSection();
+  bzMergeMetadata::Filler model = metadataFiller();
   return walkRecords(reader, [&](RekordSW* record) {
-    return eachLine(record, [&](const sxLine& l) {
-      const std::uint32_t n = l.getFieldCount();
-      if (l.code == lcB && n >= 2) {
-        AttribType* a = attribs->addAttribute(AnsiString(name(l, 1)));
-        if (!a) return;
-        a->type = field(l, 2);
-        a->fieldCount = static_cast<int>(n);
-        if (n > 3) a->field3 = field(l, 3);
-        if (n > 4) a->field4 = field(l, 4);
-        if (!settings->skipComments) a->comment = l.comment;
-      } else if (l.code == lcW && n >= 2) {
-        RelationType* r = attribs->addRelation(bzMergeRules::relationRename(name(l, 1)));
-        if (r && !settings->skipComments) r->comment = l.comment;
-      }
-    });
+    return eachLine(record, [&](const sxLine& l) { model.attributeLine(l); });
   });
 }
 
@@ -922,7 +886,7 @@ bool bzMergeProcess::parseSectionST(PlikSW* reader) {
       plat::ComPtr<LiniaSW> line = takeLine(record, i, reported);
       if (reported) return false;
       if (line->line()->code != lcTD) continue;
-      RecordType* type = parse_TD_Line(*line->line());
+      RecordType* type = metadataFiller().typeLine(*line->line());
       line.reset();
       if (!type) break;  // a type of that name is in the model: the record is passed over
       bool closed = false;
@@ -957,35 +921,19 @@ bool bzMergeProcess::parseSectionST(PlikSW* reader) {
   });
 }
 
-RecordType* bzMergeProcess::parse_TD_Line(const sxLine& line) {
-  const std::string_view asRead = name(line, 1);
-  RecordType* type = fileMetadata[currentFile]->getTypesSection()->addType(
-      bzMergeRules::typeRename(asRead), AnsiString(name(line, 2)), AnsiString(asRead));
-  if (type && !settings->skipComments) type->comment = line.comment;
-  return type;
-}
-
 namespace {
-
-// One line group of a TD record: the line that opens it, then the lines that
-// may follow it, each taken only when its code is the one the group expects:
-// a line that flags the group (TPW, WW, WP), then a line that names its key
-// (TPN, WN).
-struct Group {
-  AnsiString code;
-  AnsiString key;
-  AnsiString comments[3];
-  bool flagged = false;
-};
 
 constexpr int kNoKeyLine = -1;
 
-// Reads the group opened by the line at index into g; index ends on the
+// Reads the group of a TD record opened by the line at index into g: the
+// line that opens it, then the lines that may follow it, each taken only
+// when its code is the one the group expects: a line that flags the group
+// (TPW, WW, WP), then a line that names its key (TPN, WN). index ends on the
 // group's last line. take(i, reported) gives line i of the record; false
 // when a line could not be taken (already reported).
 template <class Take>
 bool readGroup(Take take, std::uint32_t count, std::uint32_t& index, int flagCode, int keyCode,
-               Group& g) {
+               bzMergeMetadata::Group& g) {
   bool reported = false;
   {
     const plat::ComPtr<LiniaSW> first = take(index, reported);
@@ -1017,46 +965,28 @@ bool readGroup(Take take, std::uint32_t count, std::uint32_t& index, int flagCod
 
 bool bzMergeProcess::parseLineTP(RekordSW* record, std::uint32_t count, RecordType* type,
                                  std::uint32_t& index) {
-  Group g;
+  bzMergeMetadata::Group g;
   const auto take = [&](std::uint32_t i, bool& reported) { return takeLine(record, i, reported); };
   if (!readGroup(take, count, index, lcTPW, lcTPN, g)) return false;
-  AttributeDef* a = type->addAttribute(g.code, g.key);
-  if (a) {
-    a->multiple = g.flagged;
-    if (!settings->skipComments)
-      for (const AnsiString& c : g.comments) a->addComment(c);
-  }
+  metadataFiller().attributeGroup(*type, g);
   return true;
 }
 
 bool bzMergeProcess::parseLineWE(RekordSW* record, std::uint32_t count, RecordType* type,
                                  std::uint32_t& index) {
-  Group g;
+  bzMergeMetadata::Group g;
   const auto take = [&](std::uint32_t i, bool& reported) { return takeLine(record, i, reported); };
   if (!readGroup(take, count, index, lcWP, kNoKeyLine, g)) return false;
-  ReferenceDef* r = type->addReference(bzMergeRules::relationRename(g.code), AnsiString());
-  if (r) {
-    r->multiple = !g.flagged;  // WP: a single component
-    r->element = true;
-    if (!settings->skipComments) {
-      r->addComment(g.comments[0]);
-      r->addComment(g.comments[1]);
-    }
-  }
+  metadataFiller().elementGroup(*type, g);
   return true;
 }
 
 bool bzMergeProcess::parseLineWR(RekordSW* record, std::uint32_t count, RecordType* type,
                                  std::uint32_t& index) {
-  Group g;
+  bzMergeMetadata::Group g;
   const auto take = [&](std::uint32_t i, bool& reported) { return takeLine(record, i, reported); };
   if (!readGroup(take, count, index, lcWW, lcWN, g)) return false;
-  ReferenceDef* r = type->addReference(bzMergeRules::relationRename(g.code), g.key);
-  if (r) {
-    r->multiple = g.flagged;
-    if (!settings->skipComments)
-      for (const AnsiString& c : g.comments) r->addComment(c);
-  }
+  metadataFiller().relationGroup(*type, g);
   return true;
 }
 

@@ -43,6 +43,7 @@
 #include "platform/Exception.h"
 #include "platform/Export.h"
 #include "platform/LargeMemory.h"
+#include "processing/bzMergeMetadata.h"
 #include "processing/bzMergeReading.h"
 #include "processing/bzMergeRules.h"
 #include "processing/bzProcessThread.h"
@@ -132,9 +133,10 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   bool parseSectionSN(PlikSW* reader);
   bool parseSectionSP(PlikSW* reader);
   bool parseSectionST(PlikSW* reader);
-  RecordType* parse_TD_Line(const sxLine& line);
-  // One line group of a TD record starting at line index; on return index is
-  // the last line taken.
+  // What fills the open input's model (bzMergeMetadata::Filler).
+  bzMergeMetadata::Filler metadataFiller();
+  // One line group of a TD record starting at line index, read into the
+  // type; on return index is the last line taken.
   bool parseLineTP(RekordSW* record, std::uint32_t count, RecordType* type, std::uint32_t& index);
   bool parseLineWE(RekordSW* record, std::uint32_t count, RecordType* type, std::uint32_t& index);
   bool parseLineWR(RekordSW* record, std::uint32_t count, RecordType* type, std::uint32_t& index);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "metadata/Attribssection.h"
@@ -18,6 +19,9 @@
 #include "metadata/Usrcontextrecord.h"
 #include "processing/bzMergeMetadata.h"
 #include "processing/bzMergeRules.h"
+#include "syntax/Sxline.h"
+#include "syntax/Sxlineparser.h"
+#include "syntax/Sxlinevalidator.h"
 
 using namespace swde;
 
@@ -208,6 +212,80 @@ TEST(bzMergeMetadata, TwoEmptyModelsGiveTheBareSections) {
   Metadata a, b;
   EXPECT_EQ(bzMergeMetadata(a, b).text(),
             "SWDE.w.2.00.(C) ZEDOR 2000;\r\nSN;\r\nSX;\r\nSP;\r\nSX;\r\nST;\r\nSX;\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Filling a model
+
+// A line of section as the reader hands it over: parsed, its fields checked
+// (which joins the free text of NS and NU lines into their last field).
+std::shared_ptr<sxLine> readLine(const char* text, std::int32_t section) {
+  sxLineParser parser(lcSWDE);
+  auto line = std::make_shared<sxLine>(lcNone, 1);
+  counted_ptr<sxError> error;
+  parser.parse(text, *line, static_cast<std::uint8_t>(section), error);
+  EXPECT_FALSE(error) << text;
+  sxLineValidator validator;
+  validator.format = lcSWDE;
+  validator.section = static_cast<std::uint8_t>(section);
+  validator.validate(line, error);
+  EXPECT_FALSE(error) << text;
+  return line;
+}
+
+// The sections' lines and a TD record's groups into a model, then the model
+// merged with an empty one: what the first pass keeps of each line, under
+// each setting.
+TEST(bzMergeMetadata, FillerTakesWhatTheFirstPassKeepsOfEachLine) {
+  struct Case {
+    bool skipComments, skipWhiteChars;
+    std::string sn, sp, st;
+  };
+  const Case cases[] = {
+      {false, false,
+       crlf({"NS,DN,2024-01-15;data", "NS,OS,Kowalski ;osoba", "NU,OPERATOR,Jan Nowak ;op"}),
+       crlf({"B,G5IDD,ZN,;ident", "B,G5PEW,FL,10,2;pole", "W,G5RRDZE;rel"}),
+       crlf({"TD,G5DZE,RO;dzialka", "TP,G5IDD;a0", "TPW;a1", "TPN,G5KLU;a2", "WR,G5RRDZE;r0",
+             "WW;r1", "WN,G5IDD;r2", "WE,G5RRPKT;e0", "X;", "TD,G5KLU,RD;", "WE,G5RX;x0", "WP;x1",
+             "X;"})},
+      {true, false, crlf({"NS,DN,2024-01-15;", "NS,OS,Kowalski ;", "NU,OPERATOR,Jan Nowak ;"}),
+       crlf({"B,G5IDD,ZN,;", "B,G5PEW,FL,10,2;", "W,G5RRDZE;"}),
+       crlf({"TD,G5DZE,RO;", "TP,G5IDD;", "TPW;", "TPN,G5KLU;", "WR,G5RRDZE;", "WW;", "WN,G5IDD;",
+             "WE,G5RRPKT;", "X;", "TD,G5KLU,RD;", "WE,G5RX;", "WP;", "X;"})},
+      {false, true,
+       crlf({"NS,DN,2024-01-15;data", "NS,OS,Kowalski;osoba", "NU,OPERATOR,Jan Nowak;op"}),
+       crlf({"B,G5IDD,ZN,;ident", "B,G5PEW,FL,10,2;pole", "W,G5RRDZE;rel"}),
+       crlf({"TD,G5DZE,RO;dzialka", "TP,G5IDD;a0", "TPW;a1", "TPN,G5KLU;a2", "WR,G5RRDZE;r0",
+             "WW;r1", "WN,G5IDD;r2", "WE,G5RRPKT;e0", "X;", "TD,G5KLU,RD;", "WE,G5RX;x0", "WP;x1",
+             "X;"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "comments skipped " << c.skipComments << ", blanks skipped "
+                                    << c.skipWhiteChars);
+    Metadata model, none;
+    bzMergeMetadata::Filler fill(model, c.skipComments, c.skipWhiteChars);
+    // The first line of a key stays; lines of other codes are passed over.
+    for (const char* l :
+         {"NS,DN,2024-01-15;data", "NS,DN,2024-01-15;znowu", "NS,OS,Kowalski ;osoba",
+          "NU,OPERATOR,Jan Nowak ;op", "NU,OPERATOR,Jan Nowak ;znowu", "SX;"})
+      fill.contextLine(*readLine(l, scSN));
+    for (const char* l : {"B,G5IDD,ZN,;ident", "B,G5PEW,FL,10,2;pole", "B,G5IDD,NO,1,2;znowu",
+                          "W,G5O_RDZE;rel", "W,G5G_RDZE;znowu", "SX;"})
+      fill.attributeLine(*readLine(l, scSP));
+    // A part type takes its merged name; a second TD line of a name is
+    // passed over. The groups come as the reader's walk found them.
+    RecordType* parcel = fill.typeLine(*readLine("TD,G5O_DZE,RD;dzialka", scST));
+    ASSERT_NE(parcel, nullptr);
+    EXPECT_EQ(parcel->nameAsRead, "G5O_DZE");
+    EXPECT_EQ(fill.typeLine(*readLine("TD,G5G_DZE,RO;znowu", scST)), nullptr);
+    fill.attributeGroup(*parcel, {"G5IDD", "G5KLU", {"a0", "a1", "a2"}, true});
+    fill.relationGroup(*parcel, {"G5O_RDZE", "G5IDD", {"r0", "r1", "r2"}, true});
+    fill.elementGroup(*parcel, {"G5O_RPKT", "", {"e0", "e1"}, false});  // no WP: many
+    RecordType* other = fill.typeLine(*readLine("TD,G5KLU,RD;", scST));
+    ASSERT_NE(other, nullptr);
+    fill.elementGroup(*other, {"G5RX", "", {"x0", "x1"}, true});  // WP: a single one
+    EXPECT_EQ(bzMergeMetadata(model, none).text(), metadataText(c.sn, c.sp, c.st));
+  }
 }
 
 }  // namespace
