@@ -450,11 +450,6 @@ void bzMergeProcess::reportMergeError(int code, int fileIdx) {
   addToReport(code, rmError, fileIdx, mgError::rsSO, 1, 0, error.message);
 }
 
-std::string_view bzMergeProcess::field(const sxLine& line, std::size_t i) const {
-  const std::string_view f = rawField(line, i);
-  return settings->skipWhiteChars ? plat::TrimView(f) : f;
-}
-
 plat::ComPtr<LiniaSW> bzMergeProcess::takeLine(RekordSW* record, std::uint32_t index,
                                                bool& reported) {
   plat::ComPtr<LiniaSW> line;

@@ -388,7 +388,6 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   // Hands the batch to the part result and its records to writtenRecords;
   // the batch is empty after.
   void saveBatch(mgRecordBatch& batch);
-  std::string_view field(const sxLine& line, std::size_t i) const;
 
   // A reader's error on a part-result line, record or file, counted: a
   // finding of source's input at its header line, or a free line when no
