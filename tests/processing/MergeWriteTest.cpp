@@ -3,36 +3,18 @@
 // MergeMetadataTest.cpp; the pairing and the SO section: tests/merge and
 // MergeObjectsTest.cpp.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "merge/Mgfile.h"
-#include "merge/Mgobject.h"
-#include "metadata/Attribssection.h"
-#include "metadata/Attribtype.h"
-#include "metadata/Attributedef.h"
-#include "metadata/Contextrecord.h"
-#include "metadata/Contextsection.h"
-#include "metadata/Referencedef.h"
-#include "metadata/Relationtype.h"
-#include "metadata/Typessection.h"
-#include "metadata/Usrcontextrecord.h"
 #include "platform/CodePage.h"
-#include "platform/FileSystem.h"
 #include "processing/bzMergeProcess.h"
-#include "processing/bzMergeRules.h"
-#include "processing/bzReport.h"
 #include "support/Files.h"
 #include "support/ReportLine.h"
 #include "support/RunObjects.h"
 
 using namespace swde;
-using plat::cp;
 
 namespace {
 
@@ -44,111 +26,6 @@ std::string crlf(std::initializer_list<const char*> lines) {
   for (const char* l : lines) out += std::string(l) + "\r\n";
   return out;
 }
-
-// The merge with its write steps open to the test, run on the test's thread.
-class WriteProbe : public bzMergeProcess {
- public:
-  WriteProbe(RunKey key, testsupport::RunObjects& r)
-      : bzMergeProcess(key, &r.files, &r.report, &r.settings, &r.state) {}
-
-  using bzMergeProcess::fileMetadata;
-  using bzMergeProcess::fileObjects;
-  using bzMergeProcess::mergedPrecincts;
-  using bzMergeProcess::mergeFiles;
-  using bzMergeProcess::mergeMetadata;
-  using bzMergeProcess::mergeObjects;
-  using bzMergeProcess::partResultFile;
-  using bzMergeProcess::spoolFiles;
-  using bzMergeProcess::writtenRecords;
-
-  std::uint32_t errors() const { return totalErrors; }
-  std::uint32_t warnings() const { return totalWarns; }
-};
-
-// Two models, two object lists with their spools and a part result in a
-// folder of the test's own.
-struct WriteRun : testsupport::RunObjects {
-  testsupport::TempFolder folder{"olvmergewrite"};
-  std::unique_ptr<bzRun<WriteProbe>> p;
-  int objectsMade = 0;
-
-  WriteRun() {
-    files.addFile("a.swd", folder / "a.swd");
-    files.addFile("b.swd", folder / "b.swd");
-    EXPECT_TRUE(report.Create(&files));
-    p = std::make_unique<bzRun<WriteProbe>>(*this);
-    for (int i = 0; i < 2; ++i) {
-      p->fileMetadata[i] = std::make_unique<Metadata>();
-      p->spoolFiles[i] = std::make_unique<mgFile>();
-      p->spoolFiles[i]->openTempFile(folder.path());
-    }
-    p->partResultFile = std::make_unique<mgFile>();
-    p->partResultFile->openTempFile(folder.path());
-  }
-
-  Metadata& a() { return *p->fileMetadata[0]; }
-  Metadata& b() { return *p->fileMetadata[1]; }
-
-  std::string result() {
-    return p->partResultFile->readLinesFromFile(0, p->partResultFile->position());
-  }
-
-  // An object of type in input with key and version, numbered n (counted
-  // over both inputs from 1): new record identifier n, kept identifier "I<n>",
-  // record name "R<n>", line 10n at byte 100n. Its text tells its number: a
-  // geometric part object holds "P,P,G5PKT,<n>;" in its geometry,
-  // "D,G5IDD,D,<key>;" and "WG,G5RPKT,G5PKT,<n>;"; a descriptive one
-  // "D,G5PEW,D,<n>;" and "WL,G5RDZE,<n>;"; any other "D,G5PEW,D,<n>;".
-  mgObject& add(int input, const std::string& type, const std::string& key,
-                const std::string& version = "11") {
-    const int n = ++objectsMade;
-    const std::string id = std::to_string(n);
-    auto o = std::make_unique<mgObject>();
-    o->fileIndex = input;
-    o->objectType = type;
-    o->mergedType = bzMergeRules::mergedType(type);
-    o->mergeKey = key;
-    o->version = version;
-    o->recordName = "R" + id;
-    o->objectId = id;
-    o->keptPrefix = 'I';
-    o->newRecordId = id;
-    o->lineNumber = 10 * n;
-    o->filePosition = 100 * n;
-    std::string text[mgObject::kParts];
-    switch (bzMergeRules::readerOf(type)) {
-      case bzMergeRules::Reader::geometry:
-        o->part = 0;
-        o->recordKind = "RO";
-        text[0] = "P,P,G5PKT," + id + ";\r\n";
-        text[1] = "D,G5IDD,D," + key + ";\r\n";
-        text[2] = "WG,G5RPKT,G5PKT," + id + ";\r\n";
-        o->references[0].p = 1;
-        o->references[2].wg = 1;
-        break;
-      case bzMergeRules::Reader::description:
-        o->part = 1;
-        o->recordKind = "RD";
-        text[0] = "D,G5PEW,D," + id + ";\r\nWL,G5RDZE," + id + ";\r\n";
-        o->references[0].wl = 1;
-        break;
-      default:
-        o->part = 2;
-        o->recordKind = "RP";
-        text[0] = "D,G5PEW,D," + id + ";\r\n";
-        break;
-    }
-    mgFile& spool = *p->spoolFiles[input];
-    o->textStart = spool.position();
-    for (int k = 0; k < mgObject::kParts; ++k) {
-      o->setTextLength(k, text[k].size());
-      spool.saveLinesToFile(text[k]);
-    }
-    mgObject& ref = *o;
-    p->fileObjects[input].push_back(std::move(o));
-    return ref;
-  }
-};
 
 }  // namespace
 
