@@ -17,19 +17,15 @@
 #include "merge/Mgrecord.h"
 #include "merge/Mgresolver.h"
 #include "platform/LargeMemory.h"
+#include "support/EditedText.h"
 
 using namespace swde;
 
 namespace {
 
-using Missing = mgResolver::Missing;
+using testsupport::crlf;
 
-// Lines joined, each ended with CR LF.
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
+using Missing = mgResolver::Missing;
 
 // One run of a written record: its source (null: a line of the merge's own)
 // and its counts of WG, WL and P lines.

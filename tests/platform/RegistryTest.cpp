@@ -23,10 +23,13 @@
 
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
+#include "support/EditedText.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 
 namespace {
+
+using testsupport::crlf;
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -410,15 +413,6 @@ TEST_F(RegistryTest, DefaultFolderIsUnderTheUserConfiguration) {
     std::filesystem::remove_all(temp_ + "/xdg");
     std::filesystem::remove_all(temp_ + "/home");
   }
-}
-
-// ---------------------------------------------------------------------------
-// Scripts
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
 }
 
 TEST_F(RegistryTest, ImportAppliesAScript) {

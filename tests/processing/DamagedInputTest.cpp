@@ -17,6 +17,7 @@
 #include "processing/bzMergeProcess.h"
 #include "processing/bzSemanticProcess.h"
 #include "processing/bzSyntaxProcess.h"
+#include "support/EditedText.h"
 #include "support/Files.h"
 #include "support/ReportLine.h"
 #include "support/RunObjects.h"
@@ -24,6 +25,8 @@
 using namespace swde;
 
 namespace {
+
+using testsupport::changed;
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -117,15 +120,6 @@ MergeOutcome merge(const testsupport::TempFolder& folder, bool walkOnly) {
   o.output = readFile(folder / "razem.swd");
   return o;
 }
-
-std::string changed(const std::string& text, const std::string& from, const std::string& to) {
-  std::string out = text;
-  const std::size_t at = out.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) out.replace(at, from.size(), to);
-  return out;
-}
-
 // The geometric input cut in the middle of its last object.
 std::string cutInLastRecord(const std::string& text) {
   return text.substr(0, text.rfind("D,G5IDB") + 4);

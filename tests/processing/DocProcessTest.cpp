@@ -26,6 +26,7 @@
 #include "processing/bzDocVerifProcess.h"
 #include "support/BlockParameters.h"
 #include "support/BrokenReads.h"
+#include "support/EditedText.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 #include "support/FullDisk.h"
@@ -38,6 +39,8 @@ namespace fs = std::filesystem;
 using plat::cp;
 
 namespace {
+
+using testsupport::changed;
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -94,14 +97,6 @@ std::vector<std::string> linesOf(const std::string& text) {
     at = end + 2;
   }
   return out;
-}
-
-// The first occurrence of from in text replaced by to.
-std::string changed(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
 }
 
 // A finding as "10006 B" (code and kind).

@@ -19,6 +19,7 @@
 #include "metadata/Usrcontextrecord.h"
 #include "processing/bzMergeMetadata.h"
 #include "processing/bzMergeRules.h"
+#include "support/EditedText.h"
 #include "syntax/Sxline.h"
 #include "syntax/Sxlineparser.h"
 #include "syntax/Sxlinevalidator.h"
@@ -27,12 +28,7 @@ using namespace swde;
 
 namespace {
 
-// Lines joined, each ended with CR LF.
-std::string crlf(std::initializer_list<const char*> lines) {
-  std::string out;
-  for (const char* l : lines) out += std::string(l) + "\r\n";
-  return out;
-}
+using testsupport::crlf;
 
 // ---------------------------------------------------------------------------
 // Metadata model fillers, as the first pass fills a model.

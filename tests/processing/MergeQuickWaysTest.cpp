@@ -22,6 +22,7 @@
 #include "processing/bzMergeProcess.h"
 #include "processing/bzProcessState.h"
 #include "processing/bzReport.h"
+#include "support/EditedText.h"
 #include "support/Files.h"
 #include "support/ReportLine.h"
 #include "support/RunObjects.h"
@@ -29,6 +30,8 @@
 using namespace swde;
 
 namespace {
+
+using testsupport::changed;
 
 using Line = testsupport::ReportLine;
 using testsupport::readFile;
@@ -208,13 +211,6 @@ std::string commentsInRecord() {
            "RD,,G5KLU,K2,9,;\r\nC;w rekordzie\r\nD,G5PEW,D,0.7;\r\nC;przed relacja\r\n"
            "WL,G5RDZE,7;\r\nC;na koncu\r\nX;\r\n");
   return d;
-}
-
-// text with its first from made to.
-std::string changed(const std::string& text, const std::string& from, const std::string& to) {
-  std::string out = text;
-  out.replace(out.find(from), from.size(), to);
-  return out;
 }
 
 using Quick = bzMergeProcess::Quick;

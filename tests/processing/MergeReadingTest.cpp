@@ -12,6 +12,7 @@
 #include "merge/Mgobject.h"
 #include "processing/bzMergeReading.h"
 #include "processing/bzMergeRules.h"
+#include "support/EditedText.h"
 #include "syntax/Sxline.h"
 #include "syntax/Sxlineparser.h"
 
@@ -19,12 +20,7 @@ using namespace swde;
 
 namespace {
 
-// Lines joined, each ended with CR LF.
-std::string crlf(std::initializer_list<const char*> lines) {
-  std::string out;
-  for (const char* l : lines) out += std::string(l) + "\r\n";
-  return out;
-}
+using testsupport::crlf;
 
 // Where the test's chunks start in their input, and the SO section's code.
 constexpr std::uint64_t kFrom = 1000;

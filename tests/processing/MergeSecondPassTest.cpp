@@ -30,6 +30,7 @@
 #include "processing/bzReport.h"
 #include "reader/PlikSW.h"
 #include "support/BrokenReads.h"
+#include "support/EditedText.h"
 #include "support/Files.h"
 #include "support/FullDisk.h"
 #include "support/Gate.h"
@@ -42,6 +43,8 @@ using namespace swde;
 using plat::cp;
 
 namespace {
+
+using testsupport::changed;
 
 using Line = testsupport::ReportLine;
 using testsupport::freeLine;
@@ -75,15 +78,6 @@ std::string descriptiveInput() {
 }
 std::string geometricInput() {
   return readFile(kInputs + "geometria_pelna.swd");
-}
-
-// text with its first from made to.
-std::string changed(const std::string& text, const std::string& from, const std::string& to) {
-  std::string out = text;
-  const std::size_t at = out.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) out.replace(at, from.size(), to);
-  return out;
 }
 
 // The header line of the record that starts with header in input, as a

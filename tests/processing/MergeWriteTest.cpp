@@ -10,6 +10,7 @@
 #include "merge/Mgfile.h"
 #include "platform/CodePage.h"
 #include "processing/bzMergeProcess.h"
+#include "support/EditedText.h"
 #include "support/Files.h"
 #include "support/ReportLine.h"
 #include "support/RunObjects.h"
@@ -18,26 +19,12 @@ using namespace swde;
 
 namespace {
 
+using testsupport::changed;
+using testsupport::crlf;
+
 using Line = testsupport::ReportLine;
 
-// Lines joined, each ended with CR LF.
-std::string crlf(std::initializer_list<const char*> lines) {
-  std::string out;
-  for (const char* l : lines) out += std::string(l) + "\r\n";
-  return out;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Through the first pass
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 TEST(bzMergeWrite, SamplePairThroughTheFirstPass) {
   const std::string data = std::string(OLV_SAMPLES) + "/../tests/data/merge/";
@@ -49,12 +36,12 @@ TEST(bzMergeWrite, SamplePairThroughTheFirstPass) {
     r.settings.outputFileName = "wynik.swd";
     r.settings.skipComments = skipComments;
     // Both parts of the parcel in their current version.
-    testsupport::writeFile(
-        folder / "a.swd", replaced(testsupport::readFile(data + "opis.swd"), "146501_1.0001.12,7,;",
+    testsupport::writeFile(folder / "a.swd",
+                           changed(testsupport::readFile(data + "opis.swd"), "146501_1.0001.12,7,;",
                                    "146501_1.0001.12,7,11;"));
     testsupport::writeFile(folder / "b.swd",
-                           replaced(testsupport::readFile(data + "geometria.swd"),
-                                    "146501_1.0001.12,3,;", "146501_1.0001.12,3,11;"));
+                           changed(testsupport::readFile(data + "geometria.swd"),
+                                   "146501_1.0001.12,3,;", "146501_1.0001.12,3,11;"));
     r.files.addFile("a.swd", folder / "a.swd");
     r.files.addFile("b.swd", folder / "b.swd");
     ASSERT_TRUE(r.report.Create(&r.files));
