@@ -19,6 +19,17 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
+// body(entry) for every entry of a's list, then for each entry of b's whose
+// name a lacks (aHas): where both inputs define a name, the first input's
+// definition is the one written.
+template <class Section, class Entry, class Has, class Body>
+void eachOfBoth(Section* a, Section* b, Entry* (Section::*first)(), Entry* (Section::*next)(),
+                Has aHas, Body body) {
+  for (Entry* e = (a->*first)(); e; e = (a->*next)()) body(*e);
+  for (Entry* e = (b->*first)(); e; e = (b->*next)())
+    if (!aHas(e->name)) body(*e);
+}
+
 std::string_view rawField(const sxLine& line, std::size_t i) {
   const sxLineField* f = line.getField(i);
   return f ? std::string_view(f->text) : std::string_view();
@@ -160,10 +171,10 @@ AnsiString bzMergeMetadata::contexts() {
   AnsiString text = "SWDE.w.2.00.(C) ZEDOR 2000;\r\nSN;\r\n";
   ContextSection* a = a_.getContextSection();
   ContextSection* b = b_.getContextSection();
-  for (ContextRecord* r = a->getFirstContext(); r; r = a->getNextContext())
-    appendContext(text, "NS", *r);
-  for (ContextRecord* r = b->getFirstContext(); r; r = b->getNextContext())
-    if (!a->getRecord(r->name)) appendContext(text, "NS", *r);
+  eachOfBoth(
+      a, b, &ContextSection::getFirstContext, &ContextSection::getNextContext,
+      [&](const AnsiString& name) { return a->getRecord(name) != nullptr; },
+      [&](const ContextRecord& r) { appendContext(text, "NS", r); });
   return text;
 }
 
@@ -171,10 +182,10 @@ AnsiString bzMergeMetadata::userContexts() {
   AnsiString text;
   ContextSection* a = a_.getContextSection();
   ContextSection* b = b_.getContextSection();
-  for (UsrContextRecord* r = a->getFirstUsrContext(); r; r = a->getNextUsrContext())
-    appendContext(text, "NU", *r);
-  for (UsrContextRecord* r = b->getFirstUsrContext(); r; r = b->getNextUsrContext())
-    if (!a->getUsrRecord(r->name)) appendContext(text, "NU", *r);
+  eachOfBoth(
+      a, b, &ContextSection::getFirstUsrContext, &ContextSection::getNextUsrContext,
+      [&](const AnsiString& name) { return a->getUsrRecord(name) != nullptr; },
+      [&](const UsrContextRecord& r) { appendContext(text, "NU", r); });
   text += "SX;\r\n";
   return text;
 }
@@ -188,13 +199,13 @@ AnsiString bzMergeMetadata::attributes() {
     if (t.fieldCount == 5) text += "," + t.field4;
     text += ";" + t.comment + kCrLf;
   };
-  for (AttribType* t = a->getFirstAttributeType(); t; t = a->getNextAttributeType()) attribute(*t);
-  for (AttribType* t = b->getFirstAttributeType(); t; t = b->getNextAttributeType())
-    if (!a->isAttributeTypePresent(t->name)) attribute(*t);
-  auto relation = [&](const RelationType& r) { text += "W," + r.name + ";" + r.comment + kCrLf; };
-  for (RelationType* r = a->getFirstRelationType(); r; r = a->getNextRelationType()) relation(*r);
-  for (RelationType* r = b->getFirstRelationType(); r; r = b->getNextRelationType())
-    if (!a->isRelationTypePresent(r->name)) relation(*r);
+  eachOfBoth(
+      a, b, &AttribsSection::getFirstAttributeType, &AttribsSection::getNextAttributeType,
+      [&](const AnsiString& name) { return a->isAttributeTypePresent(name); }, attribute);
+  eachOfBoth(
+      a, b, &AttribsSection::getFirstRelationType, &AttribsSection::getNextRelationType,
+      [&](const AnsiString& name) { return a->isRelationTypePresent(name); },
+      [&](const RelationType& r) { text += "W," + r.name + ";" + r.comment + kCrLf; });
   text += "SX;\r\n";
   return text;
 }
