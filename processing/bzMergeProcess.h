@@ -94,7 +94,13 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   };
   void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
- protected:
+  // The merged file replaced the output: true only after its rename.
+  bool resultWritten() const { return resultWritten_; }
+  // The kind (bzMergeRules::Kind) the run found input i to be, as far as
+  // it got.
+  std::uint8_t inputKind(int i) const { return fileKind[i]; }
+
+ private:
   // Empties the object lists and the lists borrowed from them; the models
   // and the stores stay.
   void clear() override;
@@ -311,15 +317,6 @@ class OLVCORE_API bzMergeProcess : public bzProcessThread {
   bool failed = false;
   bzMergeRules rules{true, true};
 
- public:
-  // The merged file replaced the output: true only after its rename.
-  bool resultWritten() const { return resultWritten_; }
-  // The kind (bzMergeRules::Kind) the run found input i to be, as far as
-  // it got.
-  std::uint8_t inputKind(int i) const { return fileKind[i]; }
-
- protected:
- private:
   // The first pass over input 1 on a process and a thread of its own, while
   // this one reads input 0: its own reader, spool, buffers, model and object
   // list, its report lines held back, its objects numbered from 1.
