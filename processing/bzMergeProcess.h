@@ -8,11 +8,21 @@
 // pairing, the writing of the part result and the second pass are mergeFiles
 // and updateRelationsIds; the second pass resolves the part result's records
 // on every core from its bytes while the reader checks it, and walks it
-// record by record only where that check or the bytes call for it. Every
-// work file (the part result and both spools) is a temporary store in the
-// output folder; each ending of a run removes them. So is the merged file until a clean
-// second pass renames it onto the output: any other ending leaves an output
-// that was there as it was. Made as bzRun<bzMergeProcess>.
+// record by record only where that check or the bytes call for it.
+//
+// This class drives the run: the entry points, the readers and their walks,
+// the threads, progress, stops and the report. The merge's rules stand in
+// steps of their own, each with its tests: bzMergeReading (an input's
+// objects from their lines), bzMergeMetadata (the metadata sections read
+// and merged), mgPairing and mgRecordWriter (the pairs and the part
+// result's records), mgObjectIndex and mgResolver (the second pass's
+// lookups and relation lines).
+//
+// Every work file (the part result and both spools) is a temporary store in
+// the output folder; each ending of a run removes them. So is the merged
+// file until a clean second pass renames it onto the output: any other
+// ending leaves an output that was there as it was. Made as
+// bzRun<bzMergeProcess>.
 #pragma once
 
 #include <algorithm>
