@@ -304,11 +304,13 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
 }
 
 // Small changes a user's file may carry, at random lines of the objects'
-// section: comment lines inside and between records, a comment after a
-// line's ";", blanks around a field, empty lines, a relation line given
-// twice. Whatever the settings, the quick ways give what the walks give, or
-// leave the input or the part result to them.
-std::string withRandomChanges(std::string text, std::mt19937& random) {
+// section, of the first kinds (at most 14) of these: comment lines inside
+// and between records, a comment after a line's ";", blanks around a field,
+// empty lines, a relation line given twice (the changes the quick ways
+// read); tabs around a field, a field more or less, an identifier in lower
+// case or of no known line, a cp1250 letter in a field, a line without its
+// ";", a whole record given twice (which they mostly leave to the walks).
+std::string withRandomChanges(std::string text, std::mt19937& random, std::size_t kinds) {
   auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const std::size_t so = text.find("SO;\r\n") + 5;
   for (std::size_t n = 1 + below(4); n > 0; --n) {
@@ -319,7 +321,7 @@ std::string withRandomChanges(std::string text, std::mt19937& random) {
     const std::size_t at = starts[below(starts.size())];
     const std::size_t end = text.find("\r\n", at);
     const std::string number = std::to_string(below(1000));
-    switch (below(6)) {
+    switch (below(kinds)) {
       case 0:
       case 1:  // a comment line before the line
         text.insert(at, "C;uwaga " + number + "\r\n");
@@ -335,20 +337,60 @@ std::string withRandomChanges(std::string text, std::mt19937& random) {
       case 4:  // an empty line
         text.insert(at, "\r\n");
         break;
-      default:  // the line given twice, when it is a relation line
+      case 5:  // the line given twice, when it is a relation line
         if (text.compare(at, 3, "WL,") == 0 || text.compare(at, 3, "WG,") == 0 ||
             text.compare(at, 2, "P,") == 0)
           text.insert(at, text.substr(at, end + 2 - at));
+        break;
+      case 6: {  // a tab around one of its fields
+        const std::size_t comma = text.find(',', at);
+        if (comma < end) text.insert(comma + below(2), "\t");
+        break;
+      }
+      case 7: {  // one field more before the ";"
+        const std::size_t semi = text.find(';', at);
+        if (at < sx && semi < end) text.insert(semi, ",x" + number);
+        break;
+      }
+      case 8: {  // the last field dropped
+        const std::size_t semi = text.find(';', at);
+        const std::size_t comma = text.rfind(',', semi);
+        if (semi < end && comma != std::string::npos && comma > at) text.erase(comma, semi - comma);
+        break;
+      }
+      case 9:  // the identifier in lower case (not the section's end line)
+        for (std::size_t i = at; at < sx && i < end && text[i] != ',' && text[i] != ';'; ++i)
+          text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        break;
+      case 10:  // a line of no known identifier
+        text.insert(at, "Q," + number + ";\r\n");
+        break;
+      case 11:  // a letter of the code page's upper half in a field
+        if (text.find(',', at) < end) text.insert(text.find(',', at) + 1, "\xb9");
+        break;
+      case 12:  // no ";" at the line's end
+        if (at < sx && text[end - 1] == ';') text.erase(end - 1, 1);
+        break;
+      default:  // the whole record again, when the line starts one
+        if (text.compare(at, 3, "RO,") == 0 || text.compare(at, 3, "RD,") == 0 ||
+            text.compare(at, 3, "RP,") == 0) {
+          const std::size_t x = text.find("\r\nX;\r\n", at);
+          if (x != std::string::npos) text.insert(at, text.substr(at, x + 5 - at));
+        }
         break;
     }
   }
   return text;
 }
 
-TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGiveOnRandomChanges) {
+// Whatever the settings, the quick ways give what the walks give on inputs
+// with changes of the first kinds at random, or leave the input or the part
+// result to them; at least minDirect of the rounds reach the quick second
+// pass, which is what the comparison is about.
+void compareOnRandomChanges(std::uint32_t seed, std::size_t kinds, int minDirect) {
   const std::string pair[] = {readFile(kData + "opis_pelny.swd"),
                               readFile(kData + "geometria_pelna.swd")};
-  std::mt19937 random(20261213);
+  std::mt19937 random(seed);
   int direct = 0;
   for (int round = 0; round < 80; ++round) {
     SCOPED_TRACE(round);
@@ -356,7 +398,7 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGiveOnRandomChanges) {
     // One input changed, or both.
     const unsigned changedOnes = 1 + random() % 3;
     for (unsigned i = 0; i < 2; ++i)
-      if (changedOnes & (1u << i)) inputs[i] = withRandomChanges(inputs[i], random);
+      if (changedOnes & (1u << i)) inputs[i] = withRandomChanges(inputs[i], random, kinds);
     const bool swapped = random() % 2 == 1;
     Options options;
     options.skipComments = random() % 2 == 1;
@@ -380,9 +422,17 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGiveOnRandomChanges) {
       EXPECT_EQ(quick.files[i].status, walk.files[i].status) << i;
     }
   }
-  // The changes leave many pairs to the quick second pass: it is what the
-  // comparison is about.
-  EXPECT_GT(direct, 20);
+  EXPECT_GE(direct, minDirect);
+}
+
+TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGiveOnRandomChanges) {
+  compareOnRandomChanges(20261213, 6, 21);
+}
+
+// The rarer changes send most inputs to the walks; those that stay on the
+// quick ways must still give the same.
+TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGiveOnRarerRandomChanges) {
+  compareOnRandomChanges(20261214, 14, 5);
 }
 
 // The fresh record identifiers of the several chunks run on from the first
