@@ -24,6 +24,7 @@
 #include "processing/bzReport.h"
 #include "support/EditedText.h"
 #include "support/Files.h"
+#include "support/GoldenText.h"
 #include "support/ReportLine.h"
 #include "support/RunObjects.h"
 
@@ -231,6 +232,14 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
   const std::string broken = changed(large, "WL,G5RDZE,brak39995;", "WL;");
   const std::string sectionAfter =
       changed(readFile(kData + "opis.swd"), "SX;\r\nSWDEX;", "SX;\r\nSP;\r\nSX;\r\nSWDEX;");
+  // Line ends as other producers write them: LF alone (in a small input
+  // and in one of many chunks), a last line without its line end, blank
+  // lines after the end line, and one LF-only line amid CR LF ones.
+  const std::string lfOnly = testsupport::replaceAll(d, "\r\n", "\n");
+  const std::string lfLarge = testsupport::replaceAll(large, "\r\n", "\n");
+  const std::string noFinal = d.substr(0, d.size() - 2);
+  const std::string trailing = d + "\r\n\r\n   \r\n";
+  const std::string mixed = changed(large, "X;\r\nRD,,G5KLU,M20000,", "X;\nRD,,G5KLU,M20000,");
   struct Case {
     const char* what;
     const std::string& first;
@@ -246,6 +255,11 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
       {"every path, (G, D), comments skipped", g, d, {true}, done, true, true},
       {"blanks kept", d, g, {false, false}, done, true, true},
       {"records in many chunks", large, small, {}, done, true, true},
+      {"LF line ends", lfOnly, g, {}, done, true, true},
+      {"LF line ends, many chunks, comments skipped", small, lfLarge, {true}, done, true, true},
+      {"no line end after the end line", noFinal, g, {}, done, true, true},
+      {"blank lines after the end line", trailing, g, {}, done, true, true},
+      {"one LF line end amid CR LF", mixed, small, {}, done, true, true},
       // An empty line kept in the part result: the second pass's walk reads it.
       {"odd lines, comments kept", odd, small, {}, done, false, true},
       {"odd lines, comments skipped", small, odd, {true}, done, true, true},
