@@ -236,10 +236,13 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
   // and in one of many chunks), a last line without its line end, blank
   // lines after the end line, and one LF-only line amid CR LF ones.
   const std::string lfOnly = testsupport::replaceAll(d, "\r\n", "\n");
-  const std::string lfLarge = testsupport::replaceAll(large, "\r\n", "\n");
+  // (Two chunks of the first pass, five of the second: enough to cross
+  // chunk ends, small enough for the sanitizer builds.)
+  const std::string medium = manyObjects(20000);
+  const std::string lfMedium = testsupport::replaceAll(medium, "\r\n", "\n");
   const std::string noFinal = d.substr(0, d.size() - 2);
   const std::string trailing = d + "\r\n\r\n   \r\n";
-  const std::string mixed = changed(large, "X;\r\nRD,,G5KLU,M20000,", "X;\nRD,,G5KLU,M20000,");
+  const std::string mixed = changed(medium, "X;\r\nRD,,G5KLU,M10000,", "X;\nRD,,G5KLU,M10000,");
   struct Case {
     const char* what;
     const std::string& first;
@@ -256,7 +259,7 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
       {"blanks kept", d, g, {false, false}, done, true, true},
       {"records in many chunks", large, small, {}, done, true, true},
       {"LF line ends", lfOnly, g, {}, done, true, true},
-      {"LF line ends, many chunks, comments skipped", small, lfLarge, {true}, done, true, true},
+      {"LF line ends, many chunks, comments skipped", small, lfMedium, {true}, done, true, true},
       {"no line end after the end line", noFinal, g, {}, done, true, true},
       {"blank lines after the end line", trailing, g, {}, done, true, true},
       {"one LF line end amid CR LF", mixed, small, {}, done, true, true},
