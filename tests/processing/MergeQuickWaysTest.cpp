@@ -216,6 +216,50 @@ std::string commentsInRecord() {
 
 using Quick = bzMergeProcess::Quick;
 
+// One comparison of the quick ways with the record walks: both inputs,
+// the settings, and what the quick ways are to make of them.
+struct Case {
+  const char* what;
+  const std::string& first;
+  const std::string& second;
+  Options options;
+  Quick firstWay;  // what the first pass's quick way makes of the first input
+  bool direct;     // the second pass's quick way keeps its work
+  bool written;    // a merged file comes out
+};
+
+constexpr Quick done = Quick::done, declined = Quick::declined, numbering = Quick::refused;
+
+// Merges the pair both ways: the same report, counts and files, and the
+// ways the case names.
+void expectSameAsTheWalks(const Case& c) {
+  SCOPED_TRACE(c.what);
+  const Outcome walk = merge(c.first, c.second, c.options, true);
+  const Outcome quick = merge(c.first, c.second, c.options, false);
+  EXPECT_TRUE(quick.firstInput == c.firstWay)
+      << (quick.firstInput ? static_cast<int>(*quick.firstInput) : -1);
+  EXPECT_EQ(quick.direct, c.direct);
+  EXPECT_EQ(quick.written, c.written);
+  EXPECT_EQ(walk.written, c.written);
+  EXPECT_FALSE(quick.critical);
+  EXPECT_EQ(quick.lines, walk.lines) << "quick:\n"
+                                     << dump(quick.lines) << "walk:\n"
+                                     << dump(walk.lines);
+  EXPECT_TRUE(quick.folder == walk.folder);
+  EXPECT_EQ(quick.folder.count("razem.swd"), c.written ? 1u : 0u);
+  EXPECT_EQ(quick.errors, walk.errors);
+  EXPECT_EQ(quick.warnings, walk.warnings);
+  // The part result's entry holds its end, however fast either way went.
+  if (c.written) {
+    EXPECT_EQ(quick.files[2].status, bzProcessState::FileInfo::Opened);
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(quick.files[i].errors, walk.files[i].errors) << i;
+    EXPECT_EQ(quick.files[i].warnings, walk.files[i].warnings) << i;
+    EXPECT_EQ(quick.files[i].status, walk.files[i].status) << i;
+  }
+}
+
 TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
   const std::string d = readFile(kData + "opis_pelny.swd");
   const std::string g = readFile(kData + "geometria_pelna.swd");
@@ -232,37 +276,11 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
   const std::string broken = changed(large, "WL,G5RDZE,brak39995;", "WL;");
   const std::string sectionAfter =
       changed(readFile(kData + "opis.swd"), "SX;\r\nSWDEX;", "SX;\r\nSP;\r\nSX;\r\nSWDEX;");
-  // Line ends as other producers write them: LF alone (in a small input
-  // and in one of many chunks), a last line without its line end, blank
-  // lines after the end line, and one LF-only line amid CR LF ones.
-  const std::string lfOnly = testsupport::replaceAll(d, "\r\n", "\n");
-  // (Two chunks of the first pass, five of the second: enough to cross
-  // chunk ends, small enough for the sanitizer builds.)
-  const std::string medium = manyObjects(20000);
-  const std::string lfMedium = testsupport::replaceAll(medium, "\r\n", "\n");
-  const std::string noFinal = d.substr(0, d.size() - 2);
-  const std::string trailing = d + "\r\n\r\n   \r\n";
-  const std::string mixed = changed(medium, "X;\r\nRD,,G5KLU,M10000,", "X;\nRD,,G5KLU,M10000,");
-  struct Case {
-    const char* what;
-    const std::string& first;
-    const std::string& second;
-    Options options;
-    Quick firstWay;  // what the first pass's quick way makes of the first input
-    bool direct;     // the second pass's quick way keeps its work
-    bool written;    // a merged file comes out
-  };
-  constexpr Quick done = Quick::done, declined = Quick::declined, numbering = Quick::refused;
   const Case cases[] = {
       {"every path, (D, G)", d, g, {}, done, true, true},
       {"every path, (G, D), comments skipped", g, d, {true}, done, true, true},
       {"blanks kept", d, g, {false, false}, done, true, true},
       {"records in many chunks", large, small, {}, done, true, true},
-      {"LF line ends", lfOnly, g, {}, done, true, true},
-      {"LF line ends, many chunks, comments skipped", small, lfMedium, {true}, done, true, true},
-      {"no line end after the end line", noFinal, g, {}, done, true, true},
-      {"blank lines after the end line", trailing, g, {}, done, true, true},
-      {"one LF line end amid CR LF", mixed, small, {}, done, true, true},
       // An empty line kept in the part result: the second pass's walk reads it.
       {"odd lines, comments kept", odd, small, {}, done, false, true},
       {"odd lines, comments skipped", small, odd, {true}, done, true, true},
@@ -291,33 +309,32 @@ TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGive) {
        false,
        false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Outcome walk = merge(c.first, c.second, c.options, true);
-    const Outcome quick = merge(c.first, c.second, c.options, false);
-    EXPECT_TRUE(quick.firstInput == c.firstWay)
-        << (quick.firstInput ? static_cast<int>(*quick.firstInput) : -1);
-    EXPECT_EQ(quick.direct, c.direct);
-    EXPECT_EQ(quick.written, c.written);
-    EXPECT_EQ(walk.written, c.written);
-    EXPECT_FALSE(quick.critical);
-    EXPECT_EQ(quick.lines, walk.lines) << "quick:\n"
-                                       << dump(quick.lines) << "walk:\n"
-                                       << dump(walk.lines);
-    EXPECT_TRUE(quick.folder == walk.folder);
-    EXPECT_EQ(quick.folder.count("razem.swd"), c.written ? 1u : 0u);
-    EXPECT_EQ(quick.errors, walk.errors);
-    EXPECT_EQ(quick.warnings, walk.warnings);
-    // The part result's entry holds its end, however fast either way went.
-    if (c.written) {
-      EXPECT_EQ(quick.files[2].status, bzProcessState::FileInfo::Opened);
-    }
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(quick.files[i].errors, walk.files[i].errors) << i;
-      EXPECT_EQ(quick.files[i].warnings, walk.files[i].warnings) << i;
-      EXPECT_EQ(quick.files[i].status, walk.files[i].status) << i;
-    }
-  }
+  for (const Case& c : cases) expectSameAsTheWalks(c);
+}
+
+// Line ends as other producers write them: LF alone (in a small input and
+// across chunks), a last line without its line end, blank lines after the
+// end line, and one LF-only line amid CR LF ones. (Two chunks of the first
+// pass, five of the second: enough to cross chunk ends, small enough for
+// the sanitizer builds.)
+TEST(bzMergeQuickWays, GiveWhatTheRecordWalksGiveOnOtherLineEnds) {
+  const std::string d = readFile(kData + "opis_pelny.swd");
+  const std::string g = readFile(kData + "geometria_pelna.swd");
+  const std::string small = readFile(kData + "geometria.swd");
+  const std::string medium = manyObjects(20000);
+  const std::string lfOnly = testsupport::replaceAll(d, "\r\n", "\n");
+  const std::string lfMedium = testsupport::replaceAll(medium, "\r\n", "\n");
+  const std::string noFinal = d.substr(0, d.size() - 2);
+  const std::string trailing = d + "\r\n\r\n   \r\n";
+  const std::string mixed = changed(medium, "X;\r\nRD,,G5KLU,M10000,", "X;\nRD,,G5KLU,M10000,");
+  const Case cases[] = {
+      {"LF line ends", lfOnly, g, {}, done, true, true},
+      {"LF line ends, many chunks, comments skipped", small, lfMedium, {true}, done, true, true},
+      {"no line end after the end line", noFinal, g, {}, done, true, true},
+      {"blank lines after the end line", trailing, g, {}, done, true, true},
+      {"one LF line end amid CR LF", mixed, small, {}, done, true, true},
+  };
+  for (const Case& c : cases) expectSameAsTheWalks(c);
 }
 
 // Small changes a user's file may carry, at random lines of the objects'
