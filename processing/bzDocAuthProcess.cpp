@@ -28,15 +28,10 @@ void appendSum(AnsiString& out, std::uint32_t sum) {
 }
 
 // What the pool makes of each line for the copy (bzAuthLineHook), laid out
-// as kWords words a line in the block's output.
-// Besides the shared words and flags (an end line's bytes are its comment,
-// kept comments only):
+// as kWords words a line in the block's output: the shared words and flags
+// alone. An end line's bytes are its comment, and kCommentLine is set, only
+// while comments are kept.
 using namespace linewords;
-enum : std::uint32_t {
-  kSkipped = kFirstOwnFlag,           // a comment or empty line that the copy leaves out
-  kCommentLine = kFirstOwnFlag << 1,  // counts as a comment line (kept comments only)
-  kEmptyRaw = kFirstOwnFlag << 2,     // the line has no byte at all
-};
 enum : std::size_t { kWords = kFirstOwnWord };
 
 // Rebuilds every line of a block as the copy holds it (its fields joined,
@@ -377,43 +372,19 @@ bzDocAuthProcess::End bzDocAuthProcess::copyLines() {
 }
 
 void bzDocAuthProcess::copyBlock(const sxLineBlock& block, std::size_t lines) {
-  const std::vector<std::uint32_t>& words = block.output.words;
   const std::string_view bytes = block.output.bytes;
-  const std::size_t n = block.codes.size();
-  // Every line of a block passed through the pool but the line of the end
-  // checks, which always carries a finding and is never copied.
-  assert(words.size() >= lines * kWords);
-  sums_.startBlock();
-  bzSumPoint at;
-  std::size_t cursor = 0, unwritten = 0;
-  for (std::size_t i = 0; i < lines; ++i) {
-    const std::uint32_t* w = words.data() + i * kWords;
-    const std::uint32_t flags = w[kFlags];
-    if (flags & kSkipped) continue;
-    // After the last line feed of the file the reader sees an empty line
-    // that is no line of the file.
-    if ((flags & kEmptyRaw) && i + 1 == n && block.endPosition >= fileSize) continue;
-    const int code = block.codes[i];
-    if (flags & kCommentLine) ++counters_.commentLines;
-    counters_.commentChars += w[kCommentChars];
-    if (flags & kEndLine) {
-      out_->putBytes(bytes.substr(unwritten, cursor - unwritten));
-      sums_.settle(at);
-      // The run starts again after the line (the hook's rule).
-      at = bzSumPoint{};
-      sums_.startBlock();
-      endLine(code, bytes.substr(cursor, w[kBytes]));
-      out_->putLine(line_);
-      cursor += w[kBytes];
-      unwritten = cursor;
-      continue;
-    }
-    sums_.openAt(code, at, counters_, recordsCount);
-    at = {w[kSum], w[kLength]};
-    cursor += w[kBytes];
-  }
-  out_->putBytes(bytes.substr(unwritten, cursor - unwritten));
-  sums_.settle(at);
+  // The copy goes out in runs of rebuilt lines, each cut short by the sum
+  // line that replaces an end line.
+  std::size_t unwritten = 0;
+  const std::size_t end =
+      sums_.walkBlock(block, lines, kWords, fileSize, counters_, recordsCount,
+                      [&](std::size_t, int code, const std::uint32_t* w, std::size_t cursor) {
+                        out_->putBytes(bytes.substr(unwritten, cursor - unwritten));
+                        endLine(code, bytes.substr(cursor, w[kBytes]));
+                        out_->putLine(line_);
+                        unwritten = cursor + w[kBytes];
+                      });
+  out_->putBytes(bytes.substr(unwritten, end - unwritten));
 }
 
 void bzDocAuthProcess::endLine(int code, std::string_view comment) {

@@ -55,10 +55,6 @@ bool writtenSum(std::string_view text, std::string_view label, std::uint32_t& su
 // Besides the shared words and flags (an end line's bytes are its first
 // field, then its text):
 using namespace linewords;
-enum : std::uint32_t {
-  kCommentLine = kFirstOwnFlag,    // counts as a comment line
-  kEmptyRaw = kFirstOwnFlag << 1,  // the line has no byte at all
-};
 enum : std::size_t {
   kOffset = kFirstOwnWord,  // the line's offset from the block's start
   kLabel,                   // an end line's first field: its length
@@ -229,42 +225,17 @@ void bzDocVerifProcess::verifyLine(int code, std::string_view text, std::string_
 }
 
 void bzDocVerifProcess::verifyBlock(const sxLineBlock& block, std::size_t lines) {
-  const std::vector<std::uint32_t>& words = block.output.words;
   const std::string_view bytes = block.output.bytes;
-  const std::size_t n = block.codes.size();
-  // Every line of a block passed through the pool but the line of the end
-  // checks, which always carries a finding and is never verified.
-  assert(words.size() >= lines * kWords);
-  sums_.startBlock();
-  bzSumPoint at;
-  std::size_t cursor = 0;
-  for (std::size_t i = 0; i < lines; ++i) {
-    const std::uint32_t* w = words.data() + i * kWords;
-    const std::uint32_t flags = w[kFlags];
-    // After the last line feed of the file the reader sees an empty line
-    // that is no line of the file.
-    if ((flags & kEmptyRaw) && i + 1 == n && block.endPosition >= fileSize) continue;
-    const int code = block.codes[i];
-    if (flags & kCommentLine) ++counters_.commentLines;
-    counters_.commentChars += w[kCommentChars];
-    if (flags & kEndLine) {
-      sums_.settle(at);
-      // The run starts again after the line (the hook's rule).
-      at = bzSumPoint{};
-      sums_.startBlock();
-      lineNo_ = static_cast<std::int64_t>(block.firstLine + i);
-      position_ = static_cast<std::int64_t>(block.startPosition + w[kOffset]);
-      const std::string_view label = bytes.substr(cursor, w[kLabel]);
-      const std::string_view text = bytes.substr(cursor + w[kLabel], w[kBytes] - w[kLabel]);
-      verifyLine(code, text, label, w[kFields]);
-      lineNo_ = position_ = -1;
-      cursor += w[kBytes];
-      continue;
-    }
-    sums_.openAt(code, at, counters_, recordsCount);
-    at = {w[kSum], w[kLength]};
-  }
-  sums_.settle(at);
+  sums_.walkBlock(block, lines, kWords, fileSize, counters_, recordsCount,
+                  [&](std::size_t i, int code, const std::uint32_t* w, std::size_t cursor) {
+                    lineNo_ = static_cast<std::int64_t>(block.firstLine + i);
+                    position_ = static_cast<std::int64_t>(block.startPosition + w[kOffset]);
+                    const std::string_view label = bytes.substr(cursor, w[kLabel]);
+                    const std::string_view text =
+                        bytes.substr(cursor + w[kLabel], w[kBytes] - w[kLabel]);
+                    verifyLine(code, text, label, w[kFields]);
+                    lineNo_ = position_ = -1;
+                  });
 }
 
 void bzDocVerifProcess::processFile() {

@@ -1,7 +1,8 @@
 // What the pool makes of each line of a block for a control-sum walk: a
 // fixed number of 32-bit words a line in the block's output, handed to the
-// walk in line order. The authorization and the verification share the
-// first words and flags; each adds its own after them.
+// walk in line order (bzSumWalk::walkBlock). The authorization and the
+// verification share the flags and the first words; each adds words of its
+// own after them.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,13 @@
 namespace swde::linewords {
 
 enum : std::uint32_t {
-  kUsable = 1,        // cut and checked without an error: the words hold
-  kEndLine = 2,       // a record, section or file end line: its sum line is
-                      // made in line order, not on the pool
-  kFirstOwnFlag = 4,  // the first flag of a walk's own
+  kUsable = 1,       // cut and checked without an error: the words hold
+  kEndLine = 2,      // a record, section or file end line: its sum line is
+                     // made in line order, not on the pool
+  kCommentLine = 4,  // counts as a comment line in the document
+  kEmptyRaw = 8,     // the line has no byte at all
+  kSkipped = 16,     // a line the walk leaves out whole (the copy's comment
+                     // and empty lines while comments are skipped)
 };
 enum : std::size_t {
   kFlags,         // the flags above, and the walk's own

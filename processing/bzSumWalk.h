@@ -5,13 +5,18 @@
 // that cover it, and an end line closes its sum once the caller has used it.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/Export.h"
 #include "processing/bzDocCounters.h"
 #include "processing/bzLineKinds.h"
+#include "processing/bzLineWords.h"
 #include "processing/bzSumCRC.h"
+#include "syntax/Sxlineblock.h"
 
 namespace swde {
 
@@ -52,6 +57,19 @@ class OLVCORE_API bzSumWalk {
   // settled at the end of the run before.
   void startBlock() { fileMark = sectionMark = recordMark = bzSumPoint{}; }
 
+  // The first lines of a block in line order, as the pool left their words
+  // (words of them a line, linewords' layout): each line's bytes joined to
+  // the run of sums (openAt), its comment counted, and each end line handed
+  // to atEnd(index, code, its words, where its bytes start in the block's
+  // output) once the run before it is settled; the run starts again after
+  // it. A kSkipped line is left out whole, and so is the empty line a
+  // reader sees after the file's last line feed (fileSize: the file's). The
+  // lines' bytes lie one after the other in the output; where they end.
+  template <class AtEnd>
+  std::size_t walkBlock(const sxLineBlock& block, std::size_t lines, std::size_t words,
+                        std::uint64_t fileSize, bzDocCounters& counters, std::uint64_t& records,
+                        AtEnd atEnd);
+
   bzSumPoint fileMark, sectionMark, recordMark;
 
   bzSumCRC file, section, record;
@@ -69,5 +87,43 @@ class OLVCORE_API bzSumWalk {
   // counted: what feed and openAt share.
   Opened open(int code, bzDocCounters& counters, std::uint64_t& records);
 };
+
+template <class AtEnd>
+std::size_t bzSumWalk::walkBlock(const sxLineBlock& block, std::size_t lines, std::size_t words,
+                                 std::uint64_t fileSize, bzDocCounters& counters,
+                                 std::uint64_t& records, AtEnd atEnd) {
+  using namespace linewords;
+  const std::vector<std::uint32_t>& all = block.output.words;
+  const std::size_t n = block.codes.size();
+  // Every line of a block passed through the pool but the line of the end
+  // checks, which always carries a finding and is never walked.
+  assert(all.size() >= lines * words);
+  startBlock();
+  bzSumPoint at;
+  std::size_t cursor = 0;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::uint32_t* w = all.data() + i * words;
+    const std::uint32_t flags = w[kFlags];
+    if (flags & kSkipped) continue;
+    if ((flags & kEmptyRaw) && i + 1 == n && block.endPosition >= fileSize) continue;
+    const int code = block.codes[i];
+    if (flags & kCommentLine) ++counters.commentLines;
+    counters.commentChars += w[kCommentChars];
+    if (flags & kEndLine) {
+      settle(at);
+      // The run starts again after the line (the pool's rule, appendLine).
+      at = bzSumPoint{};
+      startBlock();
+      atEnd(i, code, w, cursor);
+      cursor += w[kBytes];
+      continue;
+    }
+    openAt(code, at, counters, records);
+    at = {w[kSum], w[kLength]};
+    cursor += w[kBytes];
+  }
+  settle(at);
+  return cursor;
+}
 
 }  // namespace swde
