@@ -54,6 +54,14 @@ class DocumentWindowTest : public WindowTest {
   QList<TForm3*> documents() const {
     return form->findChildren<TForm3*>(QString(), Qt::FindDirectChildrenOnly);
   }
+  // The authorization document a finished run wrote in the test's folder;
+  // empty when there is none.
+  std::string writtenDocument() const {
+    std::string document;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      if (e.path().string().ends_with(".aut.rtf")) document = e.path().string();
+    return document;
+  }
 };
 
 TEST_F(DocumentWindowTest, EachOpeningMakesItsOwnWindowClosedWithTheMainWindow) {
@@ -241,9 +249,7 @@ TEST_F(DocumentWindowTest, TheValuesOfADocumentStandInOneColumnOnScreenAndInPrin
   TMainForm& w = make();
   start(TMainForm::Action::DocAuth, {copyOf("przyklad.swd")});
   finish();
-  std::string document;
-  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-    if (e.path().string().ends_with(".aut.rtf")) document = e.path().string();
+  const std::string document = writtenDocument();
   ASSERT_FALSE(document.empty()) << "no document written";
   prompts.opens.push_back({q(document)});
   w.openDocumentDialog(true);
@@ -294,9 +300,7 @@ TEST_F(DocumentWindowTest, ARealAuthorizationDocumentIsShown) {
   start(TMainForm::Action::DocAuth, {copyOf("przyklad.swd")});
   finish();
   ASSERT_TRUE(prompts.errors.empty()) << prompts.errors[0].toStdString();
-  std::string document;
-  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-    if (e.path().string().ends_with(".aut.rtf")) document = e.path().string();
+  const std::string document = writtenDocument();
   ASSERT_FALSE(document.empty()) << "no document written";
 
   prompts.opens.push_back({q(document)});
